@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs, on Debian or Ubuntu, whatever the build and the tests need and is
+# not there yet. Does nothing when everything is present.
+set -euo pipefail
+
+need=()
+have_cmd() { command -v "$1" >/dev/null 2>&1; }
+have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+want() { # want PACKAGE [COMMAND-OR-PATH]
+    local pkg=$1 probe=${2:-}
+    if [ -n "$probe" ]; then
+        case "$probe" in
+            /*) [ -e "$probe" ] && return 0 ;;
+            *) have_cmd "$probe" && return 0 ;;
+        esac
+    fi
+    have_pkg "$pkg" || need+=("$pkg")
+}
+
+want g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix
+want mingw-w64-tools
+want wine wine
+want wine64 wine64
+want xvfb Xvfb
+want xauth xauth
+want cmake cmake
+want ninja-build ninja
+want googletest /usr/src/googletest/CMakeLists.txt
+want iproute2 ip
+want util-linux unshare
+want netbase /etc/services
+want imagemagick import
+want iputils-ping ping
+want procps pgrep
+
+if [ ${#need[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO=sudo
+else
+    SUDO=
+fi
+echo "setup: installing ${need[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null

@@ -1,0 +1,134 @@
+// Window and control objects over the Win32 windowing interface, the message
+// pump and the message loop.
+//
+// A control object outlives its window: once the window is destroyed, every
+// operation on the object does nothing, reads give empty text and "get
+// enabled" answers false. A tool that runs inside a click handler therefore
+// sees a closed main window as a stop request and never touches a dead HWND.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class TControlKind {
+    Window,      // a top-level window of our own class
+    Page,        // a borderless panel of our own class, one per tab
+    Tabs,        // SysTabControl32
+    Label,       // STATIC
+    Button,      // BUTTON, push-like
+    GroupBox,    // BUTTON, BS_GROUPBOX
+    Edit,        // EDIT, any text
+    NumberEdit,  // EDIT, ES_NUMBER
+    ResultEdit,  // EDIT, ES_READONLY
+    ReadOnlyEdit, // EDIT, ES_READONLY, no autoscroll, button-face colour
+    ResultList,  // LISTBOX
+    ProgressBar, // msctls_progress32
+};
+
+// Sees each typed character before the field does; NUL drops it.
+using TKeyFilter = char (*)(char);
+using TClickHandler = std::function<void()>;
+// Runs before a window's default processing; true when the message was handled.
+using TMessageHook = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
+
+class TControl {
+public:
+    TControl(TControlKind kind, TControl* parent);
+    ~TControl();
+    TControl(const TControl&) = delete;
+    TControl& operator=(const TControl&) = delete;
+
+    TControlKind Kind() const { return kind_; }
+    HWND Handle() const { return handle_; }
+    TControl* Parent() const { return parent_; }
+
+    std::string GetText() const;
+    void SetText(const std::string& text);
+    bool GetEnabled() const;
+    void SetEnabled(bool enabled);
+    void SetVisible(bool visible);
+    void CloseWindow();
+
+    void ListClear();
+    int ListAdd(const std::string& line);
+    int ListCount() const;
+    std::string ListLineText(int index) const;
+    void ListSetCurrent(int index);
+
+    void ProgressPosition(int position);
+    void ProgressMaximum(int maximum);
+
+    // Records the present outer size as both minimum and maximum track size
+    // and answers hit tests on the sizing border with HTNOWHERE.
+    void MakeFixedSize();
+
+    TClickHandler OnClick;
+    TKeyFilter KeyFilter = nullptr;
+    TMessageHook OnMessage;
+
+    // Window procedures and child-message dispatch; internal to the library.
+    static LRESULT CALLBACK ClassProc(HWND, UINT, WPARAM, LPARAM);
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+
+private:
+    friend TControl& CreateControl(TControlKind, TControl&, const std::string&, int, int, int, int, bool);
+    friend std::unique_ptr<TControl> CreateTopLevelWindow(const std::string&, DWORD, int, int);
+    friend std::vector<TControl*> CreateToolTabs(TControl&, const std::vector<std::string>&);
+
+    void Attach(HWND handle);
+    void Detach();
+    bool HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    static bool DispatchChildMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    bool FilterTypedChar(WPARAM& ch) const;
+    void SwitchPage(int newIndex);
+    void Repaint();
+
+    TControlKind kind_;
+    TControl* parent_;
+    HWND handle_ = nullptr;
+    WNDPROC nativeProc_ = nullptr;
+    bool enabled_ = true;
+    bool windowColour_ = false;
+    SIZE fixedSize_ = {0, 0};
+    int selectedTab_ = 0;
+    std::vector<TControl*> pages_;
+    std::vector<std::unique_ptr<TControl>> children_;
+};
+
+// Creates a child control of one of the kinds above at x, y with size w × h
+// relative to its parent (the page, or the group box it sits in).
+TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& text,
+                        int x, int y, int width, int height, bool enabled = true);
+
+// Creates a hidden top-level window whose client area is clientWidth ×
+// clientHeight.
+std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD style,
+                                               int clientWidth, int clientHeight);
+
+// A tab control that fills parent's client area, with one page per text that
+// fills the tab's display area. Page 0 is shown; the others are hidden.
+std::vector<TControl*> CreateToolTabs(TControl& parent, const std::vector<std::string>& texts);
+
+// Places of aligned controls: 2 pixels from the page's edges and from each
+// other. A right-aligned control takes the page's height less the height
+// reserved at the bottom; a bottom-aligned one takes the page's width.
+struct TPlace {
+    int x, y, width, height;
+};
+TPlace RightAligned(const TControl& page, int width, int reservedBottom = 0);
+TPlace BottomAligned(const TControl& page, int height);
+
+void CentreOnScreen(TControl& window);
+
+// Takes every pending message of the thread off the queue without waiting. A
+// WM_QUIT sets the terminate flag; every other message is dispatched.
+void ProcessMessages();
+bool AppTerminated();
+
+// Shows the main window unless startHidden, then waits for and pumps
+// messages until the terminate flag is set, and destroys the window.
+void RunMessageLoop(TControl& mainWindow, bool startHidden);

@@ -1,0 +1,20 @@
+// The program's text rules for numbers, host texts and addresses. No window
+// or socket in here, so every rule can be checked on its own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// An optional sign, then decimal digits up to the first non-digit. Leading
+// blanks are not skipped, no digits read as 0, and the value wraps at 32 bits:
+// the conversion never fails.
+int32_t TextToInt(const std::string& text);
+
+// Signed decimal, no leading zeros, no separators.
+std::string IntToText(int32_t value);
+
+// Removes every leading and trailing character whose code is 32 or less.
+std::string Trim(const std::string& text);
+
+// "%d.%d.%d.%d" of four address bytes in network order.
+std::string AddressText(const unsigned char bytes[4]);

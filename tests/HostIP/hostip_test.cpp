@@ -1,0 +1,115 @@
+// Host&IP against the sandbox's own hosts file; every other name or address
+// fails at once, since the sandbox's resolver points at nothing.
+#include <gtest/gtest.h>
+
+#include "HostIP/HostIP.h"
+#include "Unit1/Unit1.h"
+#include "support/support.h"
+
+namespace {
+
+TEST(HostToIP, GivesTheFirstAddressOrLeavesTheOutputAlone)
+{
+    const struct {
+        std::string name;
+        bool found;
+        const char* address;
+    } cases[] = {
+        {"LocalHost", true, "127.0.0.1"},
+        {"five.lanwick.test", true, "127.0.0.5"},
+        {"five", true, "127.0.0.5"},
+        {"multi.lanwick.test", true, "127.0.0.6"},
+        {"127.0.0.9", true, "127.0.0.9"},
+        {"nosuch.lanwick.test", false, "untouched"},
+        {"", false, "untouched"},
+        {std::string(255, 'a'), false, "untouched"},
+        {std::string(256, 'a'), false, "untouched"},
+        {std::string(300, 'b'), false, "untouched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        std::string ipText = "untouched";
+        EXPECT_EQ(c.found, HostToIP(c.name, ipText));
+        EXPECT_EQ(c.address, ipText);
+    }
+}
+
+TEST(IPToHost, GivesTheOfficialNameOrEmptyText)
+{
+    const struct {
+        const char* address;
+        const char* name;
+    } cases[] = {
+        {"127.0.0.1", "localhost"},
+        {"127.0.0.5", "five.lanwick.test"},
+        {"127.0.0.6", "multi.lanwick.test"},
+        {"127.0.0.9", ""},
+        {"not an address", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::string name = "stale";
+        IPToHost(c.address, name);
+        EXPECT_EQ(c.name, name);
+    }
+}
+
+class HostIPTab : public ::testing::Test {
+protected:
+    void SetUp() override { form = CreateForm1(); }
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(HostIPTab, GetIPShowsTheAddressOrEmptiesTheOutput)
+{
+    TForm1& f = *form;
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"LocalHost", "127.0.0.1"},
+        {"nosuch.lanwick.test", ""},
+        {" \t five.lanwick.test  ", "127.0.0.5"},
+        {"127.0.0.9", "127.0.0.9"},
+        {"  127.0.0.8 ", "127.0.0.8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.IPResultEdit->SetText("1.2.3.4");
+        f.HostToIPEdit->SetText(c.typed);
+        Click(*f.GetIPButton);
+        EXPECT_EQ(c.shown, f.IPResultEdit->GetText());
+    }
+}
+
+TEST_F(HostIPTab, GetIPRefusesAnOverlongNameWithoutCrashing)
+{
+    TForm1& f = *form;
+    f.IPResultEdit->SetText("127.0.0.1");
+    f.HostToIPEdit->SetText(std::string(300, 'x'));
+    Click(*f.GetIPButton);
+    EXPECT_EQ("", f.IPResultEdit->GetText());
+}
+
+TEST_F(HostIPTab, GetHostShowsTheNameOrEmptiesTheOutput)
+{
+    TForm1& f = *form;
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"127.0.0.1", "localhost"},
+        {"127.0.0.9", ""},
+        {" 127.0.0.5\t", "five.lanwick.test"},
+        {"1.2", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.HostResultEdit->SetText("stale.name");
+        f.IPToHostEdit->SetText(c.typed);
+        Click(*f.GetHostButton);
+        EXPECT_EQ(c.shown, f.HostResultEdit->GetText());
+    }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+# Network sandbox for tests and benchmarks, sourced by bash scripts that run
+# inside a private network and mount namespace (see wine-run and enter).
+#
+# Everything here acts only inside namespaces the run made itself: the
+# process's own namespace, whose loopback is brought up, and named namespaces
+# added with sandbox_host, which live under a private /run/netns.
+
+# Brings up loopback and gives the namespace a private hosts file and a
+# resolver that answers at once (nothing listens on 127.0.0.1:53), so that no
+# lookup ever leaves the machine.
+sandbox_init() {
+    local hosts_file=${1:-}
+    ip link set lo up
+    local dir
+    dir=$(mktemp -d /tmp/lanwick-sandbox.XXXXXX)
+    if [ -n "$hosts_file" ]; then
+        cp "$hosts_file" "$dir/hosts"
+    else
+        printf '127.0.0.1\tlocalhost\n' >"$dir/hosts"
+    fi
+    printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$dir/resolv.conf"
+    printf 'hosts: files dns\nservices: files\n' >"$dir/nsswitch.conf"
+    mount --bind "$dir/hosts" /etc/hosts
+    mount --bind "$dir/resolv.conf" /etc/resolv.conf
+    mount --bind "$dir/nsswitch.conf" /etc/nsswitch.conf
+    mkdir -p /run/netns
+    mount -t tmpfs lanwick-netns /run/netns
+    SANDBOX_DIR=$dir
+}
+
+# sandbox_host NAME: a further network namespace with loopback up and ICMP
+# errors not rate-limited.
+sandbox_host() {
+    ip netns add "$1"
+    ip -n "$1" link set lo up
+    ip netns exec "$1" sysctl -qw net.ipv4.icmp_ratelimit=0
+}
+
+# sandbox_router NAME: a host that forwards.
+sandbox_router() {
+    sandbox_host "$1"
+    ip netns exec "$1" sysctl -qw net.ipv4.ip_forward=1
+}
+
+# sandbox_link A IF_A ADDR_A/LEN B IF_B ADDR_B/LEN: a veth pair between two
+# namespaces; "-" as a name means the sandbox's own namespace.
+sandbox_link() {
+    local a=$1 if_a=$2 addr_a=$3 b=$4 if_b=$5 addr_b=$6
+    local ns_a=() ns_b=() at_a=() at_b=()
+    [ "$a" != - ] && ns_a=(-n "$a") && at_a=(netns "$a")
+    [ "$b" != - ] && ns_b=(-n "$b") && at_b=(netns "$b")
+    ip link add "$if_a" "${at_a[@]}" type veth peer name "$if_b" "${at_b[@]}"
+    ip "${ns_a[@]}" addr add "$addr_a" dev "$if_a"
+    ip "${ns_b[@]}" addr add "$addr_b" dev "$if_b"
+    ip "${ns_a[@]}" link set "$if_a" up
+    ip "${ns_b[@]}" link set "$if_b" up
+}
+
+# sandbox_route HOST PREFIX VIA: a route inside a namespace ("-" for ours).
+sandbox_route() {
+    local ns=()
+    [ "$1" != - ] && ns=(-n "$1")
+    ip "${ns[@]}" route add "$2" via "$3"
+}
+
+# sandbox_xvfb: a virtual X display for this sandbox; sets DISPLAY. Its
+# socket lives in a private folder, so parallel sandboxes never meet.
+sandbox_xvfb() {
+    mkdir -p /tmp/.X11-unix
+    mount -t tmpfs lanwick-x11 /tmp/.X11-unix
+    Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
+        >"$SANDBOX_DIR/display" 2>"$SANDBOX_DIR/xvfb.log" &
+    SANDBOX_XVFB=$!
+    local _
+    for _ in $(seq 200); do
+        [ -s "$SANDBOX_DIR/display" ] && break
+        if ! kill -0 "$SANDBOX_XVFB" 2>/dev/null; then
+            echo "sandbox: Xvfb did not start: $(cat "$SANDBOX_DIR/xvfb.log")" >&2
+            return 1
+        fi
+        sleep 0.05
+    done
+    [ -s "$SANDBOX_DIR/display" ] || { echo "sandbox: Xvfb gave no display" >&2; return 1; }
+    DISPLAY=:$(head -n1 "$SANDBOX_DIR/display")
+    export DISPLAY
+}
+
+sandbox_xvfb_stop() {
+    [ -n "${SANDBOX_XVFB:-}" ] || return 0
+    kill "$SANDBOX_XVFB" 2>/dev/null || true
+    wait "$SANDBOX_XVFB" 2>/dev/null || true
+}
+
+# sandbox_wine_prefix TEMPLATE: a throw-away Wine prefix laid over a template
+# prefix; sets WINEPREFIX.
+sandbox_wine_prefix() {
+    local layer=$SANDBOX_DIR/prefix
+    mkdir -p "$layer/upper" "$layer/work" "$layer/merged"
+    mount -t overlay lanwick-prefix \
+        -o "lowerdir=$1,upperdir=$layer/upper,workdir=$layer/work" "$layer/merged"
+    export WINEPREFIX=$layer/merged WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# sandbox_end: stops Wine and the display and removes the sandbox's files.
+sandbox_end() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
+    sandbox_xvfb_stop
+    [ -n "${SANDBOX_DIR:-}" ] || return 0
+    if mountpoint -q "$SANDBOX_DIR/prefix/merged"; then
+        umount "$SANDBOX_DIR/prefix/merged"
+    fi
+    rm -rf "$SANDBOX_DIR"
+}

@@ -1,0 +1,32 @@
+// Helpers shared by the tests: driving controls with real messages, paths
+// for Wine, and a PNG writer for screenshots.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+
+// Clicks a button as the user would: the button's own BM_CLICK.
+void Click(const TControl& button);
+
+// Types a text into a control character by character with WM_CHAR.
+void Type(const TControl& control, const std::string& text);
+
+// The list's lines, in order.
+std::vector<std::string> Lines(const TControl& list);
+
+// A control's rectangle relative to its parent window's client area.
+RECT RectInParent(HWND window);
+
+// "Z:\..." for a path of the Linux side, as Wine maps the root.
+std::string WindowsPath(const std::string& unixPath);
+
+// Writes 24-bit RGB pixels, rows top to bottom, as a PNG file.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
+
+// The pixels of a screen rectangle, rows top to bottom, 3 bytes each.
+std::vector<uint8_t> CaptureScreen(const RECT& area);
