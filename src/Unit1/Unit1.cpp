@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "HostIP/HostIP.h"
+#include "ping/ping.h"
 
 TForm1* Form1 = nullptr;
 
@@ -112,6 +113,8 @@ void BuildTracePage(TForm1& f, TControl& page)
 
 void AttachHandlers(TForm1& f)
 {
+    f.PingStartButton->OnClick = RunPing;
+    f.PingStopButton->OnClick = StopPing;
     f.GetHostButton->OnClick = [&f] { GetHostClick(*f.IPToHostEdit, *f.HostResultEdit); };
     f.GetIPButton->OnClick = [&f] { GetIPClick(*f.HostToIPEdit, *f.IPResultEdit); };
 }

@@ -1,7 +1,13 @@
 #include "support/support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 void Click(const TControl& button)
 {
@@ -37,6 +43,120 @@ std::string WindowsPath(const std::string& unixPath)
         if (ch == '/')
             ch = '\\';
     return path;
+}
+
+long IcmpCounter(const std::string& name)
+{
+    // Two lines start with "Icmp:": the names, then the values.
+    std::ifstream snmp("Z:\\proc\\net\\snmp");
+    std::string names, values, line;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Icmp:", 0) != 0)
+            continue;
+        if (names.empty()) {
+            names = line;
+        } else {
+            values = line;
+            break;
+        }
+    }
+    std::istringstream nameWords(names), valueWords(values);
+    std::string word;
+    nameWords >> word;
+    valueWords >> word;
+    long value = 0;
+    while (nameWords >> word && valueWords >> value)
+        if (word == name)
+            return value;
+    return -1;
+}
+
+TProgram::~TProgram()
+{
+    if (!started)
+        return;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+long TProgram::WaitForExit(DWORD timeoutMs)
+{
+    if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    return static_cast<long>(code);
+}
+
+void StartLanwick(TProgram& program, const std::string& arguments)
+{
+    const char* exe = getenv("LANWICK_EXE");
+    ASSERT_NE(nullptr, exe) << "LANWICK_EXE is not set";
+    std::string commandLine = "\"" + WindowsPath(exe) + "\"";
+    if (!arguments.empty())
+        commandLine += " " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &program.process))
+        << GetLastError();
+    program.started = true;
+}
+
+HWND WaitForVisibleWindow(const char* caption, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+        HWND window = FindWindowA(nullptr, caption);
+        if (window && IsWindowVisible(window))
+            return window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+namespace {
+
+struct TChildSearch {
+    const char* className;
+    const char* text;
+    HWND found;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM lParam)
+{
+    auto* search = reinterpret_cast<TChildSearch*>(lParam);
+    char className[64] = {}, text[256] = {};
+    GetClassNameA(window, className, sizeof className);
+    // GetWindowText does not ask a window of another process for its text.
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    if (lstrcmpiA(className, search->className) == 0 && strcmp(text, search->text) == 0) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND FindChild(HWND parent, const char* className, const char* text)
+{
+    TChildSearch search = {className, text, nullptr};
+    EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+bool SaveScreenshot(HWND window, const std::string& name)
+{
+    const char* folder = getenv("LANWICK_SHOTS");
+    if (!folder)
+        return false;
+    RECT area;
+    GetWindowRect(window, &area);
+    std::vector<uint8_t> pixels = CaptureScreen(area);
+    return WritePng(WindowsPath(std::string(folder) + "/" + name), area.right - area.left,
+                    area.bottom - area.top, pixels);
 }
 
 namespace {

@@ -25,6 +25,29 @@ RECT RectInParent(HWND window);
 // "Z:\..." for a path of the Linux side, as Wine maps the root.
 std::string WindowsPath(const std::string& unixPath);
 
+// lanwick.exe started as a real process with the given arguments.
+struct TProgram {
+    PROCESS_INFORMATION process = {};
+    bool started = false;
+    ~TProgram();
+    // Waits for the process to end; its exit code, or -1 when it did not end in time.
+    long WaitForExit(DWORD timeoutMs);
+};
+void StartLanwick(TProgram& program, const std::string& arguments = "");
+
+// The program's visible top-level window with that caption, waited for.
+HWND WaitForVisibleWindow(const char* caption, DWORD timeoutMs);
+
+// The first descendant, in z-order depth first, of that class and text.
+HWND FindChild(HWND parent, const char* className, const char* text);
+
+// Saves a window's pixels as LANWICK_SHOTS/NAME; false when nothing was saved.
+bool SaveScreenshot(HWND window, const std::string& name);
+
+// A counter of the sandbox's ICMP statistics, such as "OutEchos", read from
+// the kernel's /proc/net/snmp through Wine's Z: drive; -1 when not found.
+long IcmpCounter(const std::string& name);
+
 // Writes 24-bit RGB pixels, rows top to bottom, as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
 

@@ -1,0 +1,231 @@
+// The Ping tab driven through its buttons: real ICMP through the system's
+// ICMP service, to loopback and to the hosts of the test's own namespaces.
+#include <gtest/gtest.h>
+
+#include "Unit1/Unit1.h"
+#include "ping/ping.h"
+#include "support/support.h"
+
+namespace {
+
+const char SilentHost[] = "10.77.2.2";       // drops every echo request
+const char UnreachableHost[] = "10.77.3.3";  // the router answers unreachable
+
+TEST(ReplyLine, PutsColumnsAt0_18_26_33)
+{
+    const struct {
+        const char* ip;
+        int32_t bytes, rtt, status;
+        const char* line;
+    } cases[] = {
+        {"127.0.0.1", 32, 0, 0, "127.0.0.1         32      0      OK"},
+        {"255.255.255.255", 65500, 9999, 0, "255.255.255.255   65500   9999   OK"},
+        {"1.2.3.4", 0, 17, 11010, "1.2.3.4           0       0      TIMEOUT"},
+        {"1.2.3.4", 32, 5, 11003, "1.2.3.4           32      0      ERROR (11003)"},
+        {"1.2.3.4", 32, 123456789, 0, "1.2.3.4           32      1234567OK"},
+        {"1.2.3.4", 32, -1, 0, "1.2.3.4           32      -1     OK"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.line, ReplyLine(c.ip, c.bytes, c.rtt, c.status));
+}
+
+TEST(FieldRules, CorrectOutOfRangeValues)
+{
+    const struct {
+        bool (*rule)(int32_t&);
+        int32_t in, out;
+        bool corrected;
+    } cases[] = {
+        {LimitBytes, 0, 0, false},          {LimitBytes, 65500, 65500, false},
+        {LimitBytes, 65501, 65500, true},   {LimitBytes, -1, 65500, true},
+        {LimitPackets, 1, 1, false},        {LimitPackets, 256, 256, false},
+        {LimitPackets, 257, 256, true},     {LimitPackets, 0, 256, true},
+        {LimitPackets, -3, 256, true},      {LimitTimeout, 0, 0, false},
+        {LimitTimeout, 10000, 10000, false}, {LimitTimeout, 10001, 10000, true},
+        {LimitTimeout, -5, 10000, true},
+    };
+    for (const auto& c : cases) {
+        int32_t value = c.in;
+        EXPECT_EQ(c.corrected, c.rule(value)) << c.in;
+        EXPECT_EQ(c.out, value) << c.in;
+    }
+}
+
+class PingTab : public ::testing::Test {
+protected:
+    void SetUp() override { form = CreateForm1(); }
+
+    std::vector<std::string> Run(const char* host, const char* bytes, const char* packets, const char* timeout)
+    {
+        f().PingHostEdit->SetText(host);
+        f().PingBytesEdit->SetText(bytes);
+        f().PingPacketsEdit->SetText(packets);
+        f().PingTimeoutEdit->SetText(timeout);
+        Click(*f().PingStartButton);
+        return Lines(*f().PingList);
+    }
+
+    void ExpectIdle()
+    {
+        EXPECT_TRUE(f().PingStartButton->GetEnabled());
+        EXPECT_FALSE(f().PingStopButton->GetEnabled());
+        for (TControl* field : {f().PingHostEdit, f().PingBytesEdit, f().PingPacketsEdit, f().PingTimeoutEdit})
+            EXPECT_TRUE(field->GetEnabled());
+    }
+
+    TForm1& f() { return *form; }
+    std::unique_ptr<TForm1> form;
+};
+
+const char Header[] = "IP                Bytes   RTT    Satus";
+
+TEST_F(PingTab, DefaultsGiveTheHeaderAndFourOkLines)
+{
+    Click(*f().PingStartButton);
+    std::vector<std::string> lines = Lines(*f().PingList);
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ(Header, lines[0]);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        ASSERT_GE(lines[i].size(), 35u);
+        EXPECT_EQ("127.0.0.1         ", lines[i].substr(0, 18));
+        EXPECT_EQ("32      ", lines[i].substr(18, 8));
+        std::string rtt = lines[i].substr(26, 7);
+        EXPECT_TRUE(isdigit(static_cast<unsigned char>(rtt[0])));
+        EXPECT_EQ(rtt.find_first_not_of("0123456789"), rtt.find(' '));
+        EXPECT_EQ("OK", lines[i].substr(33));
+    }
+    EXPECT_EQ(4, SendMessageA(f().PingList->Handle(), LB_GETCURSEL, 0, 0));
+    EXPECT_EQ("127.0.0.1", PingTargetIP);
+    ExpectIdle();
+}
+
+TEST_F(PingTab, OutOfRangeFieldsAreCorrectedAndWrittenBack)
+{
+    const struct {
+        const char *bytes, *packets, *timeout;
+        size_t requests;
+        const char* bytesColumn;
+        const char *bytesLeft, *packetsLeft, *timeoutLeft;
+    } cases[] = {
+        {"0", "256", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", "257", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", "0", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", "-3", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", "", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", "abc", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", " 5", "5000", 256, "0       ", "0", "256", "5000"},
+        {"0", "3x", "5000", 3, "0       ", "0", "3x", "5000"},
+        {"70000", "1", "5000", 1, "65500   ", "65500", "1", "5000"},
+        {"-1", "1", "5000", 1, "65500   ", "65500", "1", "5000"},
+        {"", "1", "5000", 1, "0       ", "", "1", "5000"},
+        {"7y", "1", "5000", 1, "7       ", "7y", "1", "5000"},
+        {"32", "1", "20000", 1, "32      ", "32", "1", "10000"},
+        {"32", "1", "-5", 1, "32      ", "32", "1", "10000"},
+        {"32", "1", "9999", 1, "32      ", "32", "1", "9999"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " / " << c.packets << " / " << c.timeout);
+        std::vector<std::string> lines = Run("127.0.0.1", c.bytes, c.packets, c.timeout);
+        ASSERT_EQ(c.requests + 1, lines.size());
+        EXPECT_EQ(c.bytesColumn, lines.back().substr(18, 8));
+        EXPECT_EQ("OK", lines.back().substr(33));
+        EXPECT_EQ(c.bytesLeft, f().PingBytesEdit->GetText());
+        EXPECT_EQ(c.packetsLeft, f().PingPacketsEdit->GetText());
+        EXPECT_EQ(c.timeoutLeft, f().PingTimeoutEdit->GetText());
+    }
+}
+
+TEST_F(PingTab, UnresolvedHostGivesOneLineAndLeavesPacketsAndTimeoutAsTyped)
+{
+    ASSERT_EQ(5u, Run("LocalHost", "32", "4", "5000").size());
+    std::vector<std::string> lines = Run("nosuch.lanwick.test", "70000", "0", "20000");
+    EXPECT_EQ(std::vector<std::string>{"Unknow nosuch.lanwick.test"}, lines);
+    EXPECT_EQ("65500", f().PingBytesEdit->GetText());
+    EXPECT_EQ("0", f().PingPacketsEdit->GetText());
+    EXPECT_EQ("20000", f().PingTimeoutEdit->GetText());
+    ExpectIdle();
+}
+
+TEST_F(PingTab, SilentHostGivesTimeoutLinesWithZeroRtt)
+{
+    std::vector<std::string> lines = Run(SilentHost, "32", "2", "300");
+    ASSERT_EQ(3u, lines.size());
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ("10.77.2.2         ", lines[i].substr(0, 18));
+        EXPECT_EQ("0      TIMEOUT", lines[i].substr(26));
+    }
+}
+
+TEST_F(PingTab, UnreachableHostGivesAnErrorLineWithZeroRttAndTheTargetsAddress)
+{
+    std::vector<std::string> lines = Run(UnreachableHost, "32", "1", "2000");
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ("10.77.3.3         ", lines[1].substr(0, 18));
+    EXPECT_EQ("0      ERROR (11003)", lines[1].substr(26));
+}
+
+TEST_F(PingTab, StopEndsTheRunAfterTheCurrentRequest)
+{
+    // The click waits in the queue until the run's first pump, when Stop is on.
+    PostMessageA(f().PingStopButton->Handle(), BM_CLICK, 0, 0);
+    long sentBefore = IcmpCounter("OutEchos");
+    std::vector<std::string> lines = Run("127.0.0.1", "32", "256", "5000");
+    EXPECT_EQ(2u, lines.size());
+    EXPECT_EQ(sentBefore + 1, IcmpCounter("OutEchos"));
+    ExpectIdle();
+}
+
+TEST_F(PingTab, AnotherToolRunsInsideThePingsPumpAndThePingGoesOn)
+{
+    f().HostToIPEdit->SetText("five.lanwick.test");
+    PostMessageA(f().GetIPButton->Handle(), BM_CLICK, 0, 0);
+    std::vector<std::string> lines = Run("127.0.0.1", "32", "4", "5000");
+    EXPECT_EQ("127.0.0.5", f().IPResultEdit->GetText());
+    EXPECT_EQ(5u, lines.size());
+}
+
+TEST_F(PingTab, ClosingTheWindowDuringARunStopsIt)
+{
+    ShowWindow(f().Window->Handle(), SW_SHOW);
+    PostMessageA(f().Window->Handle(), WM_CLOSE, 0, 0);
+    long sentBefore = IcmpCounter("OutEchos");
+    ASSERT_GE(sentBefore, 0);
+    Run(SilentHost, "32", "256", "300");
+    // The window went in the run's first pump; the run stops at its first check.
+    EXPECT_EQ(sentBefore + 1, IcmpCounter("OutEchos"));
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(nullptr, f().Window->Handle());
+}
+
+// The real program: a ping to a silent host is running when the window is
+// closed; the process ends with 0 after the request in flight.
+TEST(PingProcess, ClosingDuringARunEndsTheProcessWithZero)
+{
+    TProgram lanwick;
+    StartLanwick(lanwick);
+    HWND window = WaitForVisibleWindow("Lanwick", 20000);
+    ASSERT_NE(nullptr, window);
+    HWND host = FindChild(window, "Edit", "LocalHost");
+    HWND timeout = FindChild(window, "Edit", "5000");
+    HWND packets = FindChild(window, "Edit", "4");
+    HWND start = FindChild(window, "Button", "Start");
+    HWND stop = FindChild(window, "Button", "Stop");
+    ASSERT_TRUE(host && timeout && packets && start && stop);
+    SendMessageA(host, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(SilentHost));
+    SendMessageA(timeout, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1000"));
+    SendMessageA(packets, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("256"));
+    long sentBefore = IcmpCounter("OutEchos");
+
+    PostMessageA(start, BM_CLICK, 0, 0);
+    for (int i = 0; i < 200 && !IsWindowEnabled(stop); ++i)
+        Sleep(10);
+    ASSERT_TRUE(IsWindowEnabled(stop));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, lanwick.WaitForExit(10000));
+    long sent = IcmpCounter("OutEchos") - sentBefore;
+    EXPECT_GE(sent, 1);
+    EXPECT_LE(sent, 2);
+}
+
+} // namespace
