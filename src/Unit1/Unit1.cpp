@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
 #include "HostIP/HostIP.h"
+#include "controls/textrules.h"
 #include "ping/ping.h"
+#include "trace/trace.h"
 
 TForm1* Form1 = nullptr;
 
@@ -115,6 +117,7 @@ void AttachHandlers(TForm1& f)
 {
     f.PingStartButton->OnClick = RunPing;
     f.PingStopButton->OnClick = StopPing;
+    f.TraceStartButton->OnClick = RunTrace;
     f.GetHostButton->OnClick = [&f] { GetHostClick(*f.IPToHostEdit, *f.HostResultEdit); };
     f.GetIPButton->OnClick = [&f] { GetIPClick(*f.HostToIPEdit, *f.IPResultEdit); };
 }
@@ -152,6 +155,21 @@ char DigitsAndDotFilter(char ch)
 {
     bool passes = (ch >= '0' && ch <= '9') || ch == '.' || ch == '\b';
     return passes ? ch : '\0';
+}
+
+void RunTrace()
+{
+    TForm1& f = *Form1;
+    TControl* controls[] = {f.TraceHostEdit, f.TraceTimeoutEdit, f.TraceMaxHopsEdit, f.TraceStartButton};
+    for (TControl* control : controls)
+        control->SetEnabled(false);
+    std::string target;
+    HostToIP(Trim(f.TraceHostEdit->GetText()), target);
+    TTraceState state;
+    BeginTrace(state);
+    StartTrace(state, target, *f.TraceList);
+    for (TControl* control : controls)
+        control->SetEnabled(true);
 }
 
 std::unique_ptr<TForm1> CreateForm1()

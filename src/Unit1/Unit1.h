@@ -80,5 +80,8 @@ extern TForm1* Form1;
 // Builds the main window, hidden, with its menu, tabs and every control.
 std::unique_ptr<TForm1> CreateForm1();
 
+// Trace tab's Start button: the whole trace, with the tab's fields disabled.
+void RunTrace();
+
 // Lets digits, the full stop and backspace through; drops everything else.
 char DigitsAndDotFilter(char ch);

@@ -44,6 +44,8 @@ public:
 
     TControlKind Kind() const { return kind_; }
     HWND Handle() const { return handle_; }
+    // False once the window is destroyed.
+    bool Exists() const { return handle_ != nullptr; }
     TControl* Parent() const { return parent_; }
 
     std::string GetText() const;

@@ -45,3 +45,8 @@ std::string AddressText(const unsigned char bytes[4])
     std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
     return buffer;
 }
+
+std::string AppendColumn(const std::string& line, const std::string& value, const char* pad, size_t end)
+{
+    return (line + value + pad).substr(0, end);
+}

@@ -18,3 +18,7 @@ std::string Trim(const std::string& text);
 
 // "%d.%d.%d.%d" of four address bytes in network order.
 std::string AddressText(const unsigned char bytes[4]);
+
+// One column of a fixed-column line: the value and its pad appended, the
+// line cut at the column's end.
+std::string AppendColumn(const std::string& line, const std::string& value, const char* pad, size_t end);

@@ -21,11 +21,6 @@ const uint32_t MaxTimeout = 10000;
 // Room the ICMP service wants beyond the echoed data for an error message.
 const size_t ReplySpare = 8;
 
-std::string Column(const std::string& line, const std::string& value, const char* pad, size_t end)
-{
-    return (line + value + pad).substr(0, end);
-}
-
 std::string StatusText(int32_t status)
 {
     if (status == 0)
@@ -120,9 +115,9 @@ bool LimitTimeout(int32_t& timeout)
 
 std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status)
 {
-    std::string line = Column("", ip, "           ", 18);
-    line = Column(line, IntToText(bytes), "        ", 26);
-    line = Column(line, IntToText(status == 0 ? rtt : 0), "       ", 33);
+    std::string line = AppendColumn("", ip, "           ", 18);
+    line = AppendColumn(line, IntToText(bytes), "        ", 26);
+    line = AppendColumn(line, IntToText(status == 0 ? rtt : 0), "       ", 33);
     return line + StatusText(status);
 }
 

@@ -9,7 +9,7 @@ namespace {
 TEST(Smoke, StartsShowsItsWindowAndClosesCleanly)
 {
     TProgram lanwick;
-    StartLanwick(lanwick);
+    ASSERT_NO_FATAL_FAILURE(StartLanwick(lanwick));
     HWND window = WaitForVisibleWindow("Lanwick", 20000);
     ASSERT_NE(nullptr, window);
     DWORD owner = 0;

@@ -203,7 +203,7 @@ TEST_F(PingTab, ClosingTheWindowDuringARunStopsIt)
 TEST(PingProcess, ClosingDuringARunEndsTheProcessWithZero)
 {
     TProgram lanwick;
-    StartLanwick(lanwick);
+    ASSERT_NO_FATAL_FAILURE(StartLanwick(lanwick));
     HWND window = WaitForVisibleWindow("Lanwick", 20000);
     ASSERT_NE(nullptr, window);
     HWND host = FindChild(window, "Edit", "LocalHost");

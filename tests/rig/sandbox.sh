@@ -101,10 +101,23 @@ sandbox_wine_prefix() {
     export WINEPREFIX=$layer/merged WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
-# sandbox_end: stops Wine and the display and removes the sandbox's files.
+# sandbox_background COMMAND...: a helper process (traffic, a listener) that
+# the sandbox stops when it ends.
+SANDBOX_JOBS=()
+sandbox_background() {
+    "$@" >/dev/null 2>&1 &
+    SANDBOX_JOBS+=($!)
+}
+
+# sandbox_end: stops Wine, the display and the helpers, and removes the
+# sandbox's files.
 sandbox_end() {
     [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null
     sandbox_xvfb_stop
+    local job
+    for job in "${SANDBOX_JOBS[@]}"; do
+        kill "$job" 2>/dev/null || true
+    done
     [ -n "${SANDBOX_DIR:-}" ] || return 0
     if mountpoint -q "$SANDBOX_DIR/prefix/merged"; then
         umount "$SANDBOX_DIR/prefix/merged"

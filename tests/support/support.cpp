@@ -121,7 +121,7 @@ namespace {
 struct TChildSearch {
     const char* className;
     const char* text;
-    HWND found;
+    std::vector<HWND> found;
 };
 
 BOOL CALLBACK MatchChild(HWND window, LPARAM lParam)
@@ -131,20 +131,24 @@ BOOL CALLBACK MatchChild(HWND window, LPARAM lParam)
     GetClassNameA(window, className, sizeof className);
     // GetWindowText does not ask a window of another process for its text.
     SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    if (lstrcmpiA(className, search->className) == 0 && strcmp(text, search->text) == 0) {
-        search->found = window;
-        return FALSE;
-    }
+    if (lstrcmpiA(className, search->className) == 0 && strcmp(text, search->text) == 0)
+        search->found.push_back(window);
     return TRUE;
 }
 
 } // namespace
 
-HWND FindChild(HWND parent, const char* className, const char* text)
+std::vector<HWND> FindChildren(HWND parent, const char* className, const char* text)
 {
-    TChildSearch search = {className, text, nullptr};
+    TChildSearch search = {className, text, {}};
     EnumChildWindows(parent, MatchChild, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+HWND FindChild(HWND parent, const char* className, const char* text)
+{
+    std::vector<HWND> found = FindChildren(parent, className, text);
+    return found.empty() ? nullptr : found.front();
 }
 
 bool SaveScreenshot(HWND window, const std::string& name)

@@ -38,7 +38,9 @@ void StartLanwick(TProgram& program, const std::string& arguments = "");
 // The program's visible top-level window with that caption, waited for.
 HWND WaitForVisibleWindow(const char* caption, DWORD timeoutMs);
 
-// The first descendant, in z-order depth first, of that class and text.
+// The descendants, in z-order depth first, of that class and text.
+std::vector<HWND> FindChildren(HWND parent, const char* className, const char* text);
+// The first of them, or null.
 HWND FindChild(HWND parent, const char* className, const char* text);
 
 // Saves a window's pixels as LANWICK_SHOTS/NAME; false when nothing was saved.

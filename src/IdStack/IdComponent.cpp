@@ -1,0 +1,15 @@
+#include "IdComponent.h"
+
+#include <memory>
+
+#include "IdStackWinsock.h"
+
+TIdStack& EnsureSocketStack()
+{
+    static std::unique_ptr<TIdStack> stack;
+    if (!stack) {
+        stack = std::make_unique<TIdStackWinsock>();
+        SocketStack = stack.get();
+    }
+    return *stack;
+}

@@ -1,0 +1,30 @@
+// One socket, owned by a client of the socket layer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "IdStack.h"
+
+class TIdSocketHandle {
+public:
+    explicit TIdSocketHandle(TIdStack& stack) : stack_(stack) {}
+    ~TIdSocketHandle() { CloseSocket(); }
+    TIdSocketHandle(const TIdSocketHandle&) = delete;
+    TIdSocketHandle& operator=(const TIdSocketHandle&) = delete;
+
+    // Counts as open even when the socket could not be made: every later
+    // call on it then fails without a word.
+    void OpenSocket(int type, int protocol);
+    bool Opened() const { return opened_; }
+    void SetOption(int level, int option, const void* value, int length);
+    void SendTo(const std::string& address, uint16_t port, const void* buffer, int length);
+    bool WaitReadable(int32_t milliseconds);
+    int Receive(void* buffer, int length);
+    void CloseSocket();
+
+private:
+    TIdStack& stack_;
+    SOCKET handle_ = INVALID_SOCKET;
+    bool opened_ = false;
+};
