@@ -2,7 +2,9 @@
 
 #include "HostIP/HostIP.h"
 #include "controls/textrules.h"
+#include "ScanIP/ScanIP.h"
 #include "ping/ping.h"
+#include "scanport/scanport.h"
 #include "trace/trace.h"
 
 TForm1* Form1 = nullptr;
@@ -117,6 +119,10 @@ void AttachHandlers(TForm1& f)
 {
     f.PingStartButton->OnClick = RunPing;
     f.PingStopButton->OnClick = StopPing;
+    f.ScanIPStartButton->OnClick = RunIPScan;
+    f.ScanIPStopButton->OnClick = StopIPScan;
+    f.ScanPortStartButton->OnClick = RunPortScan;
+    f.ScanPortStopButton->OnClick = StopPortScan;
     f.TraceStartButton->OnClick = RunTrace;
     f.GetHostButton->OnClick = [&f] { GetHostClick(*f.IPToHostEdit, *f.HostResultEdit); };
     f.GetIPButton->OnClick = [&f] { GetIPClick(*f.HostToIPEdit, *f.IPResultEdit); };

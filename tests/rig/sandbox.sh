@@ -5,9 +5,9 @@
 # process's own namespace, whose loopback is brought up, and named namespaces
 # added with sandbox_host, which live under a private /run/netns.
 
-# Brings up loopback and gives the namespace a private hosts file and a
-# resolver that answers at once (nothing listens on 127.0.0.1:53), so that no
-# lookup ever leaves the machine.
+# sandbox_init [HOSTS]: brings up loopback and gives the namespace a private
+# hosts file and a resolver that answers at once (nothing listens on
+# 127.0.0.1:53), so that no lookup ever leaves the machine.
 sandbox_init() {
     local hosts_file=${1:-}
     ip link set lo up
@@ -99,6 +99,12 @@ sandbox_wine_prefix() {
     mount -t overlay lanwick-prefix \
         -o "lowerdir=$1,upperdir=$layer/upper,workdir=$layer/work" "$layer/merged"
     export WINEPREFIX=$layer/merged WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# sandbox_wine_services FILE: the services database that Windows programs
+# in this sandbox's prefix read (getservbyport).
+sandbox_wine_services() {
+    cp "$1" "$WINEPREFIX/drive_c/windows/system32/drivers/etc/services"
 }
 
 # sandbox_background COMMAND...: a helper process (traffic, a listener) that

@@ -45,13 +45,16 @@ std::string WindowsPath(const std::string& unixPath)
     return path;
 }
 
-long IcmpCounter(const std::string& name)
+namespace {
+
+// A counter of one group ("Icmp:", "Tcp:") of the sandbox's /proc/net/snmp:
+// two lines start with the group's name, the names and then the values.
+long SnmpCounter(const std::string& group, const std::string& name)
 {
-    // Two lines start with "Icmp:": the names, then the values.
     std::ifstream snmp("Z:\\proc\\net\\snmp");
     std::string names, values, line;
     while (std::getline(snmp, line)) {
-        if (line.rfind("Icmp:", 0) != 0)
+        if (line.rfind(group, 0) != 0)
             continue;
         if (names.empty()) {
             names = line;
@@ -69,6 +72,33 @@ long IcmpCounter(const std::string& name)
         if (word == name)
             return value;
     return -1;
+}
+
+} // namespace
+
+long IcmpCounter(const std::string& name)
+{
+    return SnmpCounter("Icmp:", name);
+}
+
+long TcpCounter(const std::string& name)
+{
+    return SnmpCounter("Tcp:", name);
+}
+
+size_t OpenFileDescriptors()
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA("Z:\\proc\\self\\fd\\*", &entry);
+    size_t count = 0;
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    do {
+        if (entry.cFileName[0] != '.')
+            ++count;
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return count;
 }
 
 TProgram::~TProgram()

@@ -49,6 +49,12 @@ bool SaveScreenshot(HWND window, const std::string& name);
 // A counter of the sandbox's ICMP statistics, such as "OutEchos", read from
 // the kernel's /proc/net/snmp through Wine's Z: drive; -1 when not found.
 long IcmpCounter(const std::string& name);
+// The same for the TCP statistics, such as "ActiveOpens".
+long TcpCounter(const std::string& name);
+
+// The number of file descriptors this process holds on the Linux side, where
+// each Winsock socket is one.
+size_t OpenFileDescriptors();
 
 // Writes 24-bit RGB pixels, rows top to bottom, as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);

@@ -1,0 +1,203 @@
+// The Scan Port tab against listeners of this test on loopback, with the
+// sandbox's own services database (see services).
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <thread>
+
+#include "Unit1/Unit1.h"
+#include "scanport/scanport.h"
+#include "support/support.h"
+
+namespace {
+
+TEST(PortLine, PutsTheServiceNameAtTheTenthCharacter)
+{
+    const struct {
+        int port;
+        const char* service;
+        const char* line;
+    } cases[] = {
+        {7, "echo", "  7      echo"},      {80, "http", "  80     http"},
+        {135, "epmap", "  135    epmap"},  {1023, "x", "  1023   x"},
+        {0, nullptr, "  0"},               {1022, nullptr, "  1022"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.line, PortLine(c.port, c.service));
+}
+
+TEST(BatchWait, ReadsTheTimeoutFieldByTheNumberRule)
+{
+    const struct {
+        const char* text;
+        int32_t ms;
+    } cases[] = {{"0", 0}, {"", 0}, {"250ms", 250}, {"1000", 1000}, {"-5", 0}, {"abc", 0}, {"+30", 30}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.ms, BatchWait(c.text)) << c.text;
+}
+
+// A listening socket on 127.0.0.1.
+class TListener {
+public:
+    explicit TListener(u_short port, int backlog = SOMAXCONN)
+    {
+        socket_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(socket_, backlog) == 0;
+    }
+    ~TListener() { closesocket(socket_); }
+    bool Listening() const { return bound_; }
+    SOCKET Socket() const { return socket_; }
+
+private:
+    SOCKET socket_;
+    bool bound_;
+};
+
+// A non-blocking connect to a loopback port, left in flight.
+SOCKET ConnectLater(u_short port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return s;
+}
+
+class ScanPortTab : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    static void TearDownTestSuite() { WSACleanup(); }
+    void SetUp() override { form = CreateForm1(); }
+
+    std::vector<std::string> Scan(const char* host, const char* timeout)
+    {
+        f().ScanPortHostEdit->SetText(host);
+        f().ScanPortTimeoutEdit->SetText(timeout);
+        Click(*f().ScanPortStartButton);
+        return Lines(*f().ScanPortList);
+    }
+    int Progress() { return static_cast<int>(SendMessageA(f().ScanPortProgress->Handle(), PBM_GETPOS, 0, 0)); }
+    static long ConnectsMade() { return TcpCounter("ActiveOpens"); }
+
+    TForm1& f() { return *form; }
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(ScanPortTab, ListsOpenPortsInOrderWithTheirServices)
+{
+    TListener listeners[] = {TListener(1023), TListener(7), TListener(1022), TListener(135), TListener(80)};
+    for (const TListener& listener : listeners)
+        ASSERT_TRUE(listener.Listening());
+    long connectsBefore = ConnectsMade();
+    std::vector<std::string> lines = Scan(" \t127.0.0.1 ", "1000");
+    EXPECT_EQ((std::vector<std::string>{"  7      echo", "  80     http", "  135    epmap", "  1022", "  1023   lanwick"}),
+              lines);
+    EXPECT_EQ("Current ports: 992-1023", f().ScanPortCurrentLabel->GetText());
+    EXPECT_EQ(31, Progress());
+    // Every port from 0 to 1023 got its connect.
+    EXPECT_EQ(connectsBefore + 1024, ConnectsMade());
+    EXPECT_EQ(4, SendMessageA(f().ScanPortList->Handle(), LB_GETCURSEL, 0, 0));
+    EXPECT_TRUE(f().ScanPortStartButton->GetEnabled());
+    EXPECT_FALSE(f().ScanPortStopButton->GetEnabled());
+    EXPECT_TRUE(f().ScanPortHostEdit->GetEnabled());
+    EXPECT_TRUE(f().ScanPortTimeoutEdit->GetEnabled());
+}
+
+// Port 81 listens with an accept queue of one, which a connection of the
+// test fills; the scan's SYN to it is dropped and retried about a second
+// later, long after port 80 of the same batch has answered. The queue is
+// drained meanwhile, so the retry completes within the timeout.
+TEST_F(ScanPortTab, APortThatAnswersLaterWithinTheTimeoutIsListed)
+{
+    TListener early(80);
+    TListener late(81, 0);
+    ASSERT_TRUE(early.Listening() && late.Listening());
+    SOCKET filler = ConnectLater(81);
+    Sleep(100);
+    u_long nonBlocking = 1;
+    ioctlsocket(late.Socket(), FIONBIO, &nonBlocking);
+    std::thread drain([&late] {
+        Sleep(400);
+        for (int i = 0; i < 40; ++i) {
+            SOCKET accepted = accept(late.Socket(), nullptr, nullptr);
+            if (accepted != INVALID_SOCKET)
+                closesocket(accepted);
+            Sleep(50);
+        }
+    });
+    DWORD started = GetTickCount();
+    std::vector<std::string> lines = Scan("127.0.0.1", "3000");
+    DWORD took = GetTickCount() - started;
+    drain.join();
+    closesocket(filler);
+    EXPECT_EQ((std::vector<std::string>{"  80     http", "  81"}), lines);
+    // Port 81 came late: the batch waited for it (but not for the whole 3 s).
+    EXPECT_GE(took, 500u);
+}
+
+TEST_F(ScanPortTab, StopEndsTheScanAfterTheCurrentBatch)
+{
+    TListener listener(7);
+    PostMessageA(f().ScanPortStopButton->Handle(), BM_CLICK, 0, 0);
+    long connectsBefore = ConnectsMade();
+    std::vector<std::string> lines = Scan("127.0.0.1", "1000");
+    EXPECT_EQ(std::vector<std::string>{"  7      echo"}, lines);
+    EXPECT_EQ("Current ports: 0-31", f().ScanPortCurrentLabel->GetText());
+    EXPECT_EQ(0, Progress());
+    // The first batch, port 0 included, and nothing more.
+    EXPECT_EQ(connectsBefore + 32, ConnectsMade());
+    EXPECT_TRUE(f().ScanPortStartButton->GetEnabled());
+}
+
+TEST_F(ScanPortTab, UnresolvableHostGivesAnEmptyList)
+{
+    TListener listener(80);
+    f().ScanPortList->ListAdd("old line");
+    std::vector<std::string> lines = Scan("nosuch.lanwick.test", "0");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ("Current ports: 992-1023", f().ScanPortCurrentLabel->GetText());
+}
+
+TEST_F(ScanPortTab, ClosingTheWindowEndsTheScanAfterTheBatch)
+{
+    long connectsBefore = ConnectsMade();
+    ShowWindow(f().Window->Handle(), SW_SHOW);
+    PostMessageA(f().Window->Handle(), WM_CLOSE, 0, 0);
+    Scan("127.0.0.1", "1000");
+    EXPECT_TRUE(AppTerminated());
+    EXPECT_EQ(connectsBefore + 32, ConnectsMade());
+}
+
+TEST_F(ScanPortTab, RunsLeaveNoSocketOrHandleBehind)
+{
+    TListener listener(80);
+    Scan("127.0.0.1", "200");
+    size_t fds = OpenFileDescriptors();
+    DWORD handles = 0;
+    ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handles));
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(std::vector<std::string>{"  80     http"}, Scan("127.0.0.1", "200"));
+    DWORD handlesAfter = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &handlesAfter);
+    EXPECT_LE(OpenFileDescriptors(), fds);
+    EXPECT_EQ(handles, handlesAfter);
+}
+
+} // namespace
