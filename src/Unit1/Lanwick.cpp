@@ -6,6 +6,6 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
     std::unique_ptr<TForm1> form = CreateForm1();
-    RunMessageLoop(*form->Window, false);
+    RunMessageLoop(*form->Window, form->StartHidden);
     return 0;
 }

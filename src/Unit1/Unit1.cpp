@@ -17,6 +17,12 @@ const int ClientWidth = 569;
 const int ClientHeight = 347;
 const DWORD MainWindowStyle = (WS_OVERLAPPEDWINDOW & ~WS_MAXIMIZEBOX) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 const int ProgressHeight = 20;
+const char SaveListFilter[] = "Text files (*.txt)|*.txt";
+const char TrayTooltip[] = "Lanwick";
+// Walk positions of the menu items with handlers.
+const int AutorunItem = 1;
+const int ExitItem = 3;
+const int AboutItem = 5;
 
 const std::vector<std::string> MenuTemplate = {"File", "(", "Autorun", "-", "Exit", ")",
                                                "Help", "(", "About", ")"};
@@ -124,6 +130,10 @@ void AttachHandlers(TForm1& f)
     f.ScanPortStartButton->OnClick = RunPortScan;
     f.ScanPortStopButton->OnClick = StopPortScan;
     f.TraceStartButton->OnClick = RunTrace;
+    f.PingSaveButton->OnClick = [&f] { SaveResultList(*f.PingList); };
+    f.ScanIPSaveButton->OnClick = [&f] { SaveResultList(*f.ScanIPList); };
+    f.ScanPortSaveButton->OnClick = [&f] { SaveResultList(*f.ScanPortList); };
+    f.TraceSaveButton->OnClick = [&f] { SaveResultList(*f.TraceList); };
     f.GetHostButton->OnClick = [&f] { GetHostClick(*f.IPToHostEdit, *f.HostResultEdit); };
     f.GetIPButton->OnClick = [&f] { GetIPClick(*f.HostToIPEdit, *f.IPResultEdit); };
 }
@@ -135,6 +145,8 @@ bool IsMenuCommand(WPARAM wParam, LPARAM lParam)
 
 bool MainWindowMessage(TForm1& f, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    if (TTrayIcon::HandleWindowMessage(f.Window->Handle(), msg, wParam, lParam, result))
+        return true;
     switch (msg) {
     case WM_COMMAND:
         if (!IsMenuCommand(wParam, lParam))
@@ -142,7 +154,15 @@ bool MainWindowMessage(TForm1& f, UINT msg, WPARAM wParam, LPARAM lParam, LRESUL
         f.MainMenu->Command(LOWORD(wParam));
         result = 0;
         return true;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_MINIMIZE)
+            HideToTray();
+        return false;
+    case WM_SIZE:
+        f.WindowState = wParam;
+        return false;
     case WM_CLOSE:
+        TTrayIcon::DeactivateAll(f.Window->Handle());
         PostQuitMessage(0);
         return false;
     }
@@ -180,6 +200,7 @@ void RunTrace()
 
 std::unique_ptr<TForm1> CreateForm1()
 {
+    StartApplication();
     auto form = std::make_unique<TForm1>();
     TForm1& f = *form;
     f.Window = CreateTopLevelWindow(Caption, MainWindowStyle, ClientWidth, ClientHeight);
@@ -191,6 +212,17 @@ std::unique_ptr<TForm1> CreateForm1()
 
     f.MainMenu = std::make_unique<TMenu>(MenuTemplate);
     f.MainMenu->AttachTo(window.Handle());
+    f.MainMenu->SetHandler(AutorunItem, ToggleAutorun);
+    f.MainMenu->SetHandler(ExitItem, ExitProgram);
+    f.MainMenu->SetHandler(AboutItem, ShowAbout);
+
+    f.SaveListDialog = std::make_unique<TFileDialog>(SaveListFilter);
+
+    f.TrayIcon1 = std::make_unique<TTrayIcon>(window.Handle());
+    f.TrayIcon1->SetIcon(LoadIconA(GetModuleHandleA(nullptr), IconName));
+    f.TrayIcon1->SetTooltip(TrayTooltip);
+    f.TrayIcon1->SetReAddAfterShellRestart(true);
+    f.TrayIcon1->OnMouse = TrayIconMouse;
 
     std::vector<TControl*> pages = CreateToolTabs(window, TabTexts);
     f.ToolTabs = pages[0]->Parent();
@@ -203,11 +235,18 @@ std::unique_ptr<TForm1> CreateForm1()
 
     f.IPToHostEdit->KeyFilter = DigitsAndDotFilter;
     f.ScanIPPrefixEdit->KeyFilter = DigitsAndDotFilter;
+    f.SaveListDialog->Owner = window.Handle();
     AttachHandlers(f);
     window.OnMessage = [&f](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         return MainWindowMessage(f, msg, wParam, lParam, result);
     };
     CentreOnScreen(window);
     Form1 = &f;
+
+    if (StartsInTray(GetCommandLineA())) {
+        f.StartHidden = true;
+        HideToTray();
+    }
+    ReadAutorunState();
     return form;
 }

@@ -3,16 +3,26 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/controls.h"
+#include "controls/filedialog.h"
 #include "controls/menu.h"
+#include "controls/trayicon.h"
 
 struct TForm1 {
     ~TForm1();
 
     std::unique_ptr<TControl> Window;
     std::unique_ptr<TMenu> MainMenu;
+    std::unique_ptr<TFileDialog> SaveListDialog;
+    std::unique_ptr<TTrayIcon> TrayIcon1;
+    std::vector<std::unique_ptr<TControl>> AboutWindows;
     TControl* ToolTabs = nullptr;
+    // Started with the word "mini": the window stays hidden, in the tray.
+    bool StartHidden = false;
+    // The wParam of the latest WM_SIZE: SIZE_RESTORED, SIZE_MINIMIZED, ….
+    WPARAM WindowState = SIZE_RESTORED;
 
     TControl* PingHostLabel = nullptr;
     TControl* PingList = nullptr;
@@ -85,3 +95,35 @@ void RunTrace();
 
 // Lets digits, the full stop and backspace through; drops everything else.
 char DigitsAndDotFilter(char ch);
+
+// Tray: hides and disables the window and shows the tray icon.
+void HideToTray();
+// The tray icon's mouse handler: a left button press brings the window back.
+void TrayIconMouse(UINT mouseMessage);
+// File > Exit.
+void ExitProgram();
+
+// The arguments after the program path: separated by characters up to 32,
+// a quoted stretch kept whole, a lone "" skipped, an argument wrapped in
+// quotes unwrapped; counting stops at the first empty argument.
+std::vector<std::string> CommandLineArguments(const std::string& commandLine);
+// Whether the command line asks to start in the tray: exactly "mini".
+bool StartsInTray(const std::string& commandLine);
+
+// Save List: asks for a file name and writes the list's lines, each with
+// CR LF, to it with the extension ".txt".
+void SaveResultList(TControl& list);
+// The file name with ".txt" in place of the last component's extension.
+std::string ForceTxtExtension(const std::string& path);
+
+// The autorun check mark from the registry (set only, never cleared).
+void ReadAutorunState();
+// File > Autorun: flips the mark, then writes or removes the Run value.
+void ToggleAutorun();
+// Whether the Autorun item carries its check mark.
+bool AutorunChecked();
+
+// Help > About: a further About window, shown at once.
+void ShowAbout();
+// The year on the About window for a local date.
+std::string AboutYear(int year, int month);

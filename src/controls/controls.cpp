@@ -244,6 +244,28 @@ void TControl::MakeFixedSize()
     fixedSize_ = {outer.right - outer.left, outer.bottom - outer.top};
 }
 
+void TControl::SetOuterSize(int width, int height)
+{
+    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::MoveTo(int x, int y)
+{
+    SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TControl::SizeToText()
+{
+    std::string text = GetText();
+    HDC dc = GetDC(handle_);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(handle_, WM_GETFONT, 0, 0)));
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(handle_, dc);
+    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool TControl::FilterTypedChar(WPARAM& ch) const
 {
     if (KeyFilter) {
@@ -399,14 +421,14 @@ TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& 
 }
 
 std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD style, int clientWidth,
-                                               int clientHeight)
+                                               int clientHeight, HWND owner)
 {
     RegisterClassesOnce();
     RECT outer = {0, 0, clientWidth, clientHeight};
     AdjustWindowRectEx(&outer, style, FALSE, 0);
     auto window = std::make_unique<TControl>(TControlKind::Window, nullptr);
     CreateWindowExA(0, WindowClassName, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, Instance(),
+                    outer.right - outer.left, outer.bottom - outer.top, owner, nullptr, Instance(),
                     window.get());
     return window;
 }
@@ -484,9 +506,13 @@ bool AppTerminated()
     return terminated;
 }
 
-void RunMessageLoop(TControl& mainWindow, bool startHidden)
+void StartApplication()
 {
     terminated = false;
+}
+
+void RunMessageLoop(TControl& mainWindow, bool startHidden)
+{
     if (!startHidden)
         ShowWindow(mainWindow.Handle(), SW_SHOW);
     // Pumping before the first wait: a message that showing the window left

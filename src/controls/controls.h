@@ -67,6 +67,10 @@ public:
     // Records the present outer size as both minimum and maximum track size
     // and answers hit tests on the sizing border with HTNOWHERE.
     void MakeFixedSize();
+    void SetOuterSize(int width, int height);
+    // Resizes a label to fit its text in its font.
+    void SizeToText();
+    void MoveTo(int x, int y);
 
     TClickHandler OnClick;
     TKeyFilter KeyFilter = nullptr;
@@ -78,7 +82,7 @@ public:
 
 private:
     friend TControl& CreateControl(TControlKind, TControl&, const std::string&, int, int, int, int, bool);
-    friend std::unique_ptr<TControl> CreateTopLevelWindow(const std::string&, DWORD, int, int);
+    friend std::unique_ptr<TControl> CreateTopLevelWindow(const std::string&, DWORD, int, int, HWND);
     friend std::vector<TControl*> CreateToolTabs(TControl&, const std::vector<std::string>&);
 
     void Attach(HWND handle);
@@ -107,9 +111,9 @@ TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& 
                         int x, int y, int width, int height, bool enabled = true);
 
 // Creates a hidden top-level window whose client area is clientWidth ×
-// clientHeight.
-std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD style,
-                                               int clientWidth, int clientHeight);
+// clientHeight, owned by owner when one is given.
+std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD style, int clientWidth,
+                                               int clientHeight, HWND owner = nullptr);
 
 // A tab control that fills parent's client area, with one page per text that
 // fills the tab's display area. Page 0 is shown; the others are hidden.
@@ -129,7 +133,10 @@ void CentreOnScreen(TControl& window);
 // Takes every pending message of the thread off the queue without waiting. A
 // WM_QUIT sets the terminate flag; every other message is dispatched.
 void ProcessMessages();
+// Set by a WM_QUIT: the application is ending.
 bool AppTerminated();
+// A new main window starts the application afresh: the flag is cleared.
+void StartApplication();
 
 // Shows the main window unless startHidden, then waits for and pumps
 // messages until the terminate flag is set, and destroys the window.
