@@ -25,7 +25,10 @@ public:
     TRunKey(const TRunKey&) = delete;
     TRunKey& operator=(const TRunKey&) = delete;
 
-    bool HasValue() const { return key_ && RegQueryValueExA(key_, ValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; }
+    bool HasValue() const
+    {
+        return key_ && RegQueryValueExA(key_, ValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    }
     void Write(const std::string& data) const
     {
         if (key_)

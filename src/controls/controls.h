@@ -42,7 +42,6 @@ public:
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
-    TControlKind Kind() const { return kind_; }
     HWND Handle() const { return handle_; }
     // False once the window is destroyed.
     bool Exists() const { return handle_ != nullptr; }

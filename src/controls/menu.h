@@ -34,9 +34,6 @@ public:
     HMENU Handle() const { return bar_; }
     // Makes this the window's menu bar; the window then destroys it with itself.
     void AttachTo(HWND window);
-    const std::vector<TMenuEntry>& Entries() const { return entries_; }
-    // The submenu handle that holds the item at a walk position.
-    HMENU OwnerOf(int position) const;
 
     void SetHandler(int position, std::function<void()> handler);
     // Calls the handler of the item named by a menu command: a value of
@@ -47,6 +44,8 @@ public:
 
 private:
     int Find(UINT idOrPosition) const;
+    // The menu that holds the item at a walk position.
+    HMENU OwnerOf(int position) const;
 
     HMENU bar_;
     bool attached_ = false;

@@ -27,7 +27,6 @@ public:
     void SetReAddAfterShellRestart(bool reAdd);
 
     UINT Id() const { return id_; }
-    HWND Window() const { return window_; }
     // The NIM_ message of the latest call to the shell, and how many were made.
     DWORD LastNotify() const { return lastNotify_; }
     int NotifyCount() const { return notifyCount_; }
