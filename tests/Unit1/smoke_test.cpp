@@ -16,6 +16,15 @@ TEST(Smoke, StartsShowsItsWindowAndClosesCleanly)
     GetWindowThreadProcessId(window, &owner);
     EXPECT_EQ(lanwick.process.dwProcessId, owner);
 
+    // A ping of LocalHost, so that the picture shows the columns of a result.
+    HWND start = FindChild(window, "Button", "Start");
+    HWND list = FindChild(window, "ListBox", "");
+    ASSERT_TRUE(start && list);
+    PostMessageA(start, BM_CLICK, 0, 0);
+    for (int i = 0; i < 200 && SendMessageA(list, LB_GETCOUNT, 0, 0) < 5; ++i)
+        Sleep(25);
+    EXPECT_EQ(5, SendMessageA(list, LB_GETCOUNT, 0, 0));
+
     Sleep(500);  // let it paint
     RECT area;
     GetWindowRect(window, &area);
