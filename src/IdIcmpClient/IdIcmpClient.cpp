@@ -84,8 +84,6 @@ void TIdIcmpClient::ReceiveReply(TReplyStatus& reply)
         }
         wait = TimeoutMs - elapsed;
     }
-    if (count == 0)
-        std::memset(ReplyBuffer, 0, sizeof ReplyBuffer);
     reply = DecodeReply(ReplyBuffer, count, NextSequence, GetTickCount());
 }
 

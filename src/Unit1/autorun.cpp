@@ -58,12 +58,18 @@ HMENU AutorunMenu()
     return GetSubMenu(Form1->MainMenu->Handle(), 0);
 }
 
-void SetAutorunChecked(bool checked)
+MENUITEMINFOA AutorunItemState()
 {
     MENUITEMINFOA item = {};
     item.cbSize = sizeof item;
     item.fMask = MIIM_STATE;
     GetMenuItemInfoA(AutorunMenu(), 0, TRUE, &item);
+    return item;
+}
+
+void SetAutorunChecked(bool checked)
+{
+    MENUITEMINFOA item = AutorunItemState();
     item.fState = checked ? (item.fState | MFS_CHECKED) : (item.fState & ~MFS_CHECKED);
     SetMenuItemInfoA(AutorunMenu(), 0, TRUE, &item);
 }
@@ -72,11 +78,7 @@ void SetAutorunChecked(bool checked)
 
 bool AutorunChecked()
 {
-    MENUITEMINFOA item = {};
-    item.cbSize = sizeof item;
-    item.fMask = MIIM_STATE;
-    GetMenuItemInfoA(AutorunMenu(), 0, TRUE, &item);
-    return (item.fState & MFS_CHECKED) != 0;
+    return (AutorunItemState().fState & MFS_CHECKED) != 0;
 }
 
 void ReadAutorunState()

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "textrules.h"
+
 namespace {
 
 const char WindowClassName[] = "LanwickWindow";
@@ -486,6 +488,14 @@ void CentreOnScreen(TControl& window)
     int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     SetWindowPos(window.Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+int32_t ReadNumberField(TControl& field, bool (*limit)(int32_t& value))
+{
+    int32_t value = TextToInt(field.GetText());
+    if (limit(value))
+        field.SetText(IntToText(value));
+    return value;
 }
 
 void ProcessMessages()

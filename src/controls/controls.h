@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,6 +129,10 @@ TPlace RightAligned(const TControl& page, int width, int reservedBottom = 0);
 TPlace BottomAligned(const TControl& page, int height);
 
 void CentreOnScreen(TControl& window);
+
+// A number field read by the text-to-number rule; when limit replaces the
+// value, the new value is written back into the field.
+int32_t ReadNumberField(TControl& field, bool (*limit)(int32_t& value));
 
 // Takes every pending message of the thread off the queue without waiting. A
 // WM_QUIT sets the terminate flag; every other message is dispatched.

@@ -38,14 +38,6 @@ bool LimitUnsigned(int32_t& value, uint32_t maximum)
     return true;
 }
 
-int32_t ReadCorrected(TControl& field, bool (*limit)(int32_t&))
-{
-    int32_t value = TextToInt(field.GetText());
-    if (limit(value))
-        field.SetText(IntToText(value));
-    return value;
-}
-
 void SetRunning(TForm1& f, bool running)
 {
     f.PingStartButton->SetEnabled(!running);
@@ -81,8 +73,8 @@ void SendRequest(HANDLE icmp, IPAddr destination, std::vector<char>& request, st
 void SendSeries(TForm1& f, HANDLE icmp, IPAddr destination, std::vector<char>& request,
                 std::vector<char>& replyBuffer)
 {
-    int32_t count = ReadCorrected(*f.PingPacketsEdit, LimitPackets);
-    uint32_t timeout = static_cast<uint32_t>(ReadCorrected(*f.PingTimeoutEdit, LimitTimeout));
+    int32_t count = ReadNumberField(*f.PingPacketsEdit, LimitPackets);
+    uint32_t timeout = static_cast<uint32_t>(ReadNumberField(*f.PingTimeoutEdit, LimitTimeout));
     const ICMP_ECHO_REPLY& reply = *reinterpret_cast<const ICMP_ECHO_REPLY*>(replyBuffer.data());
     for (int32_t i = 0; i < count; ++i) {
         SendRequest(icmp, destination, request, replyBuffer, timeout);
@@ -144,7 +136,7 @@ void RunPing()
     WSAStartup(MAKEWORD(1, 1), &data);
     HANDLE icmp = IcmpCreateFile();
 
-    uint32_t bytes = static_cast<uint32_t>(ReadCorrected(*f.PingBytesEdit, LimitBytes));
+    uint32_t bytes = static_cast<uint32_t>(ReadNumberField(*f.PingBytesEdit, LimitBytes));
     std::vector<char> request(bytes, 0);
     std::vector<char> replyBuffer(sizeof(ICMP_ECHO_REPLY) + bytes + ReplySpare, 0);
 

@@ -4,6 +4,7 @@
 #include <bitset>
 
 #include "HostIP/HostIP.h"
+#include "IdStack/IdStack.h"
 #include "Unit1/Unit1.h"
 #include "controls/textrules.h"
 
@@ -53,14 +54,6 @@ bool ConnectionSucceeded(SOCKET s)
     return error == 0;
 }
 
-timeval TimeValue(int32_t milliseconds)
-{
-    timeval value;
-    value.tv_sec = milliseconds / 1000;
-    value.tv_usec = (milliseconds % 1000) * 1000;
-    return value;
-}
-
 // Waits until every connect of the batch has completed or failed, or the
 // wait runs out; a port whose connect completes later than another's within
 // the wait is still found. Returns the slots whose connection succeeded.
@@ -81,7 +74,8 @@ TBatchFlags AwaitConnects(int32_t waitMs)
                 FD_SET(PortBatchSockets[slot], &writable);
                 FD_SET(PortBatchSockets[slot], &failed);
             }
-        timeval limit = TimeValue(remaining);
+        timeval limit;
+        WaitTimeValue(remaining, limit);
         if (select(0, nullptr, &writable, &failed, &limit) <= 0)
             break;
         for (int slot = 0; slot < PortScanBatchSize; ++slot) {

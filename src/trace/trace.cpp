@@ -13,14 +13,22 @@ const char ErrorLine[] = "0.0.0.0          0       0     ERROR";
 const int32_t MaxTimeout = 10000;
 const int32_t MaxMaxHops = 1000;
 
-int32_t ReadCapped(TControl& field, int32_t cap)
+bool CapAt(int32_t& value, int32_t cap)
 {
-    int32_t value = TextToInt(field.GetText());
-    if (value > cap) {
-        value = cap;
-        field.SetText(IntToText(cap));
-    }
-    return value;
+    if (value <= cap)
+        return false;
+    value = cap;
+    return true;
+}
+
+bool CapTimeout(int32_t& value)
+{
+    return CapAt(value, MaxTimeout);
+}
+
+bool CapMaxHops(int32_t& value)
+{
+    return CapAt(value, MaxMaxHops);
 }
 
 const char* WordFor(TReplyKind kind)
@@ -65,11 +73,11 @@ std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, con
 
 void BeginTrace(TTraceState& state)
 {
-    state.Timeout = ReadCapped(*Form1->TraceTimeoutEdit, MaxTimeout);
+    state.Timeout = ReadNumberField(*Form1->TraceTimeoutEdit, CapTimeout);
     // A negative wait would be unbounded or fail; it polls once instead.
     if (state.Timeout < 0)
         state.Timeout = 0;
-    state.MaxHops = ReadCapped(*Form1->TraceMaxHopsEdit, MaxMaxHops);
+    state.MaxHops = ReadNumberField(*Form1->TraceMaxHopsEdit, CapMaxHops);
 }
 
 void StartTrace(TTraceState& state, const std::string& target, TControl& list)
