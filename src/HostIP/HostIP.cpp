@@ -1,54 +1,39 @@
 #include "HostIP.h"
 
-#include <winsock2.h>
-
-#include "controls/controls.h"
-#include "controls/textrules.h"
-
 namespace {
 
 // The resolver is handed a name buffer of this size, terminator included.
 const size_t NameBufferSize = 256;
 
-// Each operation holds its own start of the socket library, nested inside
-// any start its caller already holds.
-class TSocketsStarted {
-public:
-    TSocketsStarted()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(1, 1), &data);
-    }
-    ~TSocketsStarted() { WSACleanup(); }
-    TSocketsStarted(const TSocketsStarted&) = delete;
-    TSocketsStarted& operator=(const TSocketsStarted&) = delete;
-};
+TLookupProbe* Resolver = nullptr;
 
 } // namespace
 
+void BindResolver(TLookupProbe& resolver)
+{
+    Resolver = &resolver;
+}
+
+bool ResolveHostAddress(const std::string& name, TAddressBytes& address)
+{
+    return name.size() < NameBufferSize && Resolver->FirstAddress(name, address);
+}
+
 bool HostToIP(const std::string& name, std::string& ipText)
 {
-    if (name.size() >= NameBufferSize)
+    TAddressBytes address;
+    if (!ResolveHostAddress(name, address))
         return false;
-    TSocketsStarted sockets;
-    char buffer[NameBufferSize] = {};
-    name.copy(buffer, name.size());
-    const hostent* host = gethostbyname(buffer);
-    if (!host || !host->h_addr_list || !host->h_addr_list[0])
-        return false;
-    ipText = AddressText(reinterpret_cast<const unsigned char*>(host->h_addr_list[0]));
+    ipText = AddressToText(address);
     return true;
 }
 
 void IPToHost(const std::string& ipText, std::string& name)
 {
-    TSocketsStarted sockets;
-    unsigned long address = inet_addr(ipText.c_str());
-    const hostent* host = gethostbyaddr(reinterpret_cast<const char*>(&address), 4, AF_INET);
-    name = host && host->h_name ? host->h_name : "";
+    name = Resolver->HostName(ipText);
 }
 
-void GetIPClick(TControl& nameEdit, TControl& addressResultEdit)
+void GetIPClick(TWidget& nameEdit, TWidget& addressResultEdit)
 {
     std::string address;
     if (!HostToIP(Trim(nameEdit.GetText()), address))
@@ -56,7 +41,7 @@ void GetIPClick(TControl& nameEdit, TControl& addressResultEdit)
     addressResultEdit.SetText(address);
 }
 
-void GetHostClick(TControl& addressEdit, TControl& nameResultEdit)
+void GetHostClick(TWidget& addressEdit, TWidget& nameResultEdit)
 {
     std::string name;
     IPToHost(Trim(addressEdit.GetText()), name);

@@ -1,12 +1,6 @@
 #include "IdRawBase.h"
 
-#include "IdStack/IdComponent.h"
-#include "IdStack/IdWinsock.h"
-
-TIdRawBase::TIdRawBase()
-    : stack_(EnsureSocketStack()), socket_(std::make_unique<TIdSocketHandle>(stack_))
-{
-}
+TIdRawBase::TIdRawBase(TIdStack& stack) : stack_(stack), socket_(std::make_unique<TIdSocketHandle>(stack_)) {}
 
 void TIdRawBase::ApplyTtl()
 {

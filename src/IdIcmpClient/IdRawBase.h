@@ -9,8 +9,7 @@
 
 class TIdRawBase {
 public:
-    // Creates the process's socket stack if this is the first client.
-    TIdRawBase();
+    explicit TIdRawBase(TIdStack& stack);
     virtual ~TIdRawBase() = default;
 
     int32_t Protocol = 1;  // ICMP
@@ -18,6 +17,8 @@ public:
 
     // Stores the time-to-live and applies it to the (opened) socket.
     void SetTtl(int32_t value);
+    // The socket was opened, but the library refused to make it.
+    bool SocketRefused() const { return socket_->Refused(); }
 
 protected:
     // The socket, opened if it was closed, with IP_TTL applied.

@@ -1,6 +1,6 @@
 #include "IdRawClient.h"
 
-#include <cstring>
+#include <algorithm>
 
 void TIdRawClient::SendBuffer(const uint8_t* buffer, int length)
 {
@@ -8,10 +8,13 @@ void TIdRawClient::SendBuffer(const uint8_t* buffer, int length)
     Socket().SendTo(address, static_cast<uint16_t>(Port), buffer, length);
 }
 
-int TIdRawClient::ReceiveDatagram(int32_t waitMs)
+int TIdRawClient::WaitForDatagram(int32_t waitMs)
 {
-    std::memset(ReplyBuffer, 0, sizeof ReplyBuffer);
-    if (!Socket().WaitReadable(waitMs))
-        return 0;
-    return Socket().Receive(ReplyBuffer, sizeof ReplyBuffer);
+    return Socket().SelectReadable(waitMs);
+}
+
+int TIdRawClient::ReceiveDatagram()
+{
+    std::fill(ReplyBuffer.begin(), ReplyBuffer.end(), 0);
+    return Socket().Receive(ReplyBuffer.data(), static_cast<int>(ReplyBuffer.size()));
 }

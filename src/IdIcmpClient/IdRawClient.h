@@ -2,21 +2,26 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "IdRawBase.h"
 #include "IdRawHeaders.h"
 
 class TIdRawClient : public TIdRawBase {
 public:
+    explicit TIdRawClient(TIdStack& stack) : TIdRawBase(stack), ReplyBuffer(ReplyBufferSize, 0) {}
+
     std::string Host;        // dotted text or a name; empty sends to 0.0.0.0
     int32_t Port = 0;
     int32_t TimeoutMs = 5000;
-    uint8_t ReplyBuffer[RawBufferSize] = {};
+    std::vector<uint8_t> ReplyBuffer;
 
 protected:
     // Sends to Host, resolved afresh; a failed send is not reported.
     void SendBuffer(const uint8_t* buffer, int length);
-    // Waits up to the given time and reads one datagram into ReplyBuffer:
-    // recv's count, or 0 when nothing became readable.
-    int ReceiveDatagram(int32_t waitMs);
+    // Waits up to the given time for a datagram: select's result (1, 0 or
+    // -1).
+    int WaitForDatagram(int32_t waitMs);
+    // Reads one datagram into ReplyBuffer, which is cleared first: recv's count.
+    int ReceiveDatagram();
 };

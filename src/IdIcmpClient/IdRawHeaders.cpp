@@ -2,11 +2,13 @@
 
 #include <cstring>
 
+#include "core/textrules.h"
+
 namespace {
 
-const size_t MinIpHeader = 20;
 // An ICMP error message quotes the original IP header after its own 8 bytes.
 const size_t QuoteOffset = 8;
+const char NoAddress[] = "0.0.0.0";
 
 void WriteLittle16(uint8_t* at, uint16_t value)
 {
@@ -31,6 +33,28 @@ bool CarriesProbe(const uint8_t* echo, uint16_t identifier, uint16_t sequence)
     return ReadLittle16(echo + EchoField::Identifier) == identifier &&
            ReadLittle16(echo + EchoField::Sequence) == sequence;
 }
+
+// The offset of the ICMP message behind the IP header at offset at, or 0
+// when the header is not whole within size bytes or the message has no
+// room for its 8-byte header.
+size_t MessageAfterHeader(const uint8_t* datagram, size_t at, size_t size)
+{
+    if (at + IpField::MinHeaderSize > size)
+        return 0;
+    size_t message = at + IcmpOffset(datagram + at);
+    if (message < at + IpField::MinHeaderSize || message + EchoField::HeaderSize > size)
+        return 0;
+    return message;
+}
+
+// Bytes of a datagram past what arrived read as 0.
+struct TReceived {
+    const uint8_t* data;
+    size_t size;
+    uint8_t At(size_t i) const { return i < size ? data[i] : 0; }
+    uint16_t Little16(size_t i) const { return static_cast<uint16_t>(At(i) | At(i + 1) << 8); }
+    uint32_t Little32(size_t i) const { return static_cast<uint32_t>(Little16(i)) | static_cast<uint32_t>(Little16(i + 2)) << 16; }
+};
 
 } // namespace
 
@@ -76,22 +100,55 @@ size_t IcmpOffset(const uint8_t* datagram)
 
 bool AnswersProbe(const uint8_t* datagram, int count, uint16_t identifier, uint16_t sequence)
 {
-    if (count < static_cast<int>(MinIpHeader))
+    if (count <= 0)
         return false;
     const size_t size = static_cast<size_t>(count);
-    const size_t icmp = IcmpOffset(datagram);
-    if (icmp < MinIpHeader || icmp + 8 > size)
+    const size_t icmp = MessageAfterHeader(datagram, 0, size);
+    if (icmp == 0)
         return false;
     const uint8_t type = datagram[icmp];
     if (type == IcmpType::EchoReply)
         return CarriesProbe(datagram + icmp, identifier, sequence);
     if (!IsErrorMessage(type))
         return false;
-    const size_t quoted = icmp + QuoteOffset;
-    if (quoted + MinIpHeader > size)
-        return false;
-    const size_t quotedIcmp = quoted + IcmpOffset(datagram + quoted);
-    if (quotedIcmp < quoted + MinIpHeader || quotedIcmp + 8 > size)
-        return false;
-    return datagram[quotedIcmp] == IcmpType::EchoRequest && CarriesProbe(datagram + quotedIcmp, identifier, sequence);
+    const size_t quotedIcmp = MessageAfterHeader(datagram, icmp + QuoteOffset, size);
+    return quotedIcmp != 0 && datagram[quotedIcmp] == IcmpType::EchoRequest &&
+           CarriesProbe(datagram + quotedIcmp, identifier, sequence);
+}
+
+TReplyKind KindOfIcmpType(uint8_t type)
+{
+    switch (type) {
+    case IcmpType::EchoReply:
+    case IcmpType::EchoRequest:
+        return TReplyKind::ReplyEcho;
+    case IcmpType::Unreachable:
+        return TReplyKind::ReplyUnreachable;
+    case IcmpType::TimeExceeded:
+        return TReplyKind::ReplyTtlExceeded;
+    default:
+        return TReplyKind::ReplyError;
+    }
+}
+
+TReplyStatus DecodeReply(const uint8_t* buffer, int count, uint16_t nextSequence, uint32_t now)
+{
+    TReplyStatus reply;
+    const size_t icmp = count > 0 ? MessageAfterHeader(buffer, 0, static_cast<size_t>(count)) : 0;
+    if (icmp == 0) {
+        reply.SourceAddress = NoAddress;
+        reply.Sequence = nextSequence;
+        reply.Status = TReplyKind::ReplyTimedOut;
+        return reply;
+    }
+    const TReceived datagram = {buffer, static_cast<size_t>(count)};
+    reply.Status = KindOfIcmpType(datagram.At(icmp + EchoField::Type));
+    reply.ReceivedSize = count;
+    reply.SourceAddress = AddressToText({datagram.At(IpField::Source), datagram.At(IpField::Source + 1),
+                                         datagram.At(IpField::Source + 2), datagram.At(IpField::Source + 3)});
+    reply.IcmpType = datagram.At(icmp + EchoField::Type);
+    reply.Sequence = datagram.Little16(icmp + EchoField::Sequence);
+    reply.RoundTrip = now - datagram.Little32(icmp + EchoField::Stamp);
+    reply.ReplyTtl = datagram.At(IpField::Ttl);
+    return reply;
 }

@@ -1,10 +1,12 @@
 // ICMP message layouts and the pure packet work of the echo client:
-// building an echo request, the Internet checksum, and telling whether a
-// received datagram answers a given request.
+// building an echo request, the Internet checksum, telling whether a
+// received datagram answers a given request, and classifying the answer.
+// Every read stays within the bytes that arrived.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace IcmpType {
 const uint8_t EchoReply = 0;
@@ -16,8 +18,9 @@ const uint8_t TimeExceeded = 11;
 const uint8_t ParameterProblem = 12;
 }
 
-// Buffers hold one datagram at most this long, IP header included.
-const int RawBufferSize = 1024;
+// The request buffer's size, and the reply buffer's: any IPv4 datagram fits.
+const int RequestBufferSize = 1024;
+const int ReplyBufferSize = 65535;
 // Our echo request: the 8-byte ICMP header, 12 bytes of stamp and zeros, and
 // 32 bytes of 0x45.
 const int EchoPacketSize = 52;
@@ -25,18 +28,40 @@ const int EchoPacketSize = 52;
 // Fields of an echo request or reply, counted from the ICMP message's start.
 namespace EchoField {
 const size_t Type = 0;
+const size_t Code = 1;
 const size_t Checksum = 2;
 const size_t Identifier = 4;
 const size_t Sequence = 6;
 const size_t Stamp = 8;
 const size_t Payload = 20;
+const size_t HeaderSize = 8;
 }
 
 // Fields of the IPv4 header.
 namespace IpField {
 const size_t Ttl = 8;
 const size_t Source = 12;
+const size_t MinHeaderSize = 20;
 }
+
+enum class TReplyKind : uint8_t {
+    ReplyEcho = 0,
+    ReplyError = 1,
+    ReplyTimedOut = 2,
+    ReplyUnreachable = 3,
+    ReplyTtlExceeded = 4,
+};
+
+// What one probe got back.
+struct TReplyStatus {
+    int32_t ReceivedSize = 0;
+    std::string SourceAddress;
+    uint8_t IcmpType = 0;
+    uint16_t Sequence = 0;
+    uint32_t RoundTrip = 0;  // ms
+    uint8_t ReplyTtl = 0;
+    TReplyKind Status = TReplyKind::ReplyEcho;
+};
 
 uint16_t ReadLittle16(const uint8_t* at);
 uint32_t ReadLittle32(const uint8_t* at);
@@ -57,3 +82,13 @@ size_t IcmpOffset(const uint8_t* datagram);
 // identifier and sequence: an echo reply carrying both, or an ICMP error
 // message whose quoted request carries both. Echo requests never answer.
 bool AnswersProbe(const uint8_t* datagram, int count, uint16_t identifier, uint16_t sequence);
+
+// The answer's classification by its ICMP type.
+TReplyKind KindOfIcmpType(uint8_t type);
+
+// Classifies a datagram of count bytes read with its IP header. A count too
+// small for an IP header and an ICMP header is no answer: a timeout, whose
+// Sequence is nextSequence (the client's, after the request just sent).
+// Fields the datagram is too short for read as 0. now is the tick count at
+// decoding.
+TReplyStatus DecodeReply(const uint8_t* buffer, int count, uint16_t nextSequence, uint32_t now);

@@ -4,6 +4,8 @@
 
 #include "IdStackWinsock.h"
 
+TIdStack* SocketStack = nullptr;
+
 TIdStack& EnsureSocketStack()
 {
     static std::unique_ptr<TIdStack> stack;

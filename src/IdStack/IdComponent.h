@@ -3,6 +3,10 @@
 
 #include "IdStack.h"
 
-// The process's stack, created (bound and started) on first use and kept
-// until the process ends. Throws when the socket library cannot be bound.
+// The process's stack over Winsock, created (bound and started) on first use
+// and kept until the process ends. Throws when the socket library cannot be
+// bound.
 TIdStack& EnsureSocketStack();
+
+// The process's one stack; null until the first component creates it.
+extern TIdStack* SocketStack;

@@ -1,7 +1,5 @@
 #include "IdSocketHandle.h"
 
-#include "IdWinsock.h"
-
 void TIdSocketHandle::OpenSocket(int type, int protocol)
 {
     CloseSocket();
@@ -20,9 +18,9 @@ void TIdSocketHandle::SendTo(const std::string& address, uint16_t port, const vo
     stack_.CheckSocketResult(sent);
 }
 
-bool TIdSocketHandle::WaitReadable(int32_t milliseconds)
+int TIdSocketHandle::SelectReadable(int32_t milliseconds)
 {
-    return stack_.WaitReadable(handle_, milliseconds);
+    return stack_.SelectReadable(handle_, milliseconds);
 }
 
 int TIdSocketHandle::Receive(void* buffer, int length)
@@ -36,5 +34,5 @@ void TIdSocketHandle::CloseSocket()
         return;
     opened_ = false;
     stack_.Close(handle_);
-    handle_ = INVALID_SOCKET;
+    handle_ = InvalidSocket;
 }

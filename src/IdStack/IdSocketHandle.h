@@ -17,14 +17,17 @@ public:
     // call on it then fails without a word.
     void OpenSocket(int type, int protocol);
     bool Opened() const { return opened_; }
+    // Open, but the library gave no socket.
+    bool Refused() const { return opened_ && handle_ == InvalidSocket; }
     void SetOption(int level, int option, const void* value, int length);
     void SendTo(const std::string& address, uint16_t port, const void* buffer, int length);
-    bool WaitReadable(int32_t milliseconds);
+    // select's result on a read set of this socket: 1, 0 or -1.
+    int SelectReadable(int32_t milliseconds);
     int Receive(void* buffer, int length);
     void CloseSocket();
 
 private:
     TIdStack& stack_;
-    SOCKET handle_ = INVALID_SOCKET;
+    TSocket handle_ = InvalidSocket;
     bool opened_ = false;
 };

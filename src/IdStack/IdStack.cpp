@@ -1,11 +1,6 @@
 #include "IdStack.h"
 
-#include <windows.h>
-
 #include "IdGlobal.h"
-#include "controls/textrules.h"
-
-TIdStack* SocketStack = nullptr;
 
 bool IsDottedAddress(const std::string& text)
 {
@@ -29,26 +24,6 @@ TAddressBytes TextToAddress(const std::string& text)
     return bytes;
 }
 
-std::string AddressToText(const TAddressBytes& bytes)
-{
-    return AddressText(bytes.data());
-}
-
-bool WaitTimeValue(int32_t milliseconds, timeval& value)
-{
-    if (milliseconds == -2)
-        return false;
-    value.tv_sec = milliseconds / 1000;
-    value.tv_usec = (milliseconds % 1000) * 1000;
-    return true;
-}
-
-static bool IsLocalHostName(const std::string& text)
-{
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, text.c_str(), -1, "LOCALHOST", -1) ==
-           CSTR_EQUAL;
-}
-
 std::string TIdStack::ResolveHost(const std::string& text)
 {
     if (IsLocalHostName(text))
@@ -58,13 +33,13 @@ std::string TIdStack::ResolveHost(const std::string& text)
     TAddressBytes address;
     if (LookUp(text, address))
         return AddressToText(address);
-    CheckSocketResult(SOCKET_ERROR);
+    CheckSocketResult(SocketError);
     return "";
 }
 
 bool TIdStack::CheckSocketResult(int result, std::initializer_list<int> ignored)
 {
-    if (result != SOCKET_ERROR)
+    if (result != SocketError)
         return false;
     int error = LastError();
     for (int code : ignored)

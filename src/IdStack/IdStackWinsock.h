@@ -10,17 +10,20 @@ public:
     // or one of the entry points the echo path needs is missing.
     TIdStackWinsock();
 
-    SOCKET Socket(int family, int type, int protocol) override;
-    int SetSockOpt(SOCKET handle, int level, int option, const char* value, int length) override;
-    int SendTo(SOCKET handle, const char* buffer, int length, const TAddressBytes& address,
+    TSocket Socket(int family, int type, int protocol) override;
+    int SetSockOpt(TSocket handle, int level, int option, const char* value, int length) override;
+    int SendTo(TSocket handle, const char* buffer, int length, const TAddressBytes& address,
                uint16_t port) override;
-    bool WaitReadable(SOCKET handle, int32_t milliseconds) override;
-    int Receive(SOCKET handle, char* buffer, int length) override;
-    void Close(SOCKET handle) override;
+    int SelectReadable(TSocket handle, int32_t milliseconds) override;
+    int Receive(TSocket handle, char* buffer, int length) override;
+    void Close(TSocket handle) override;
+    uint32_t TickCount() override;
+    uint32_t ProcessId() override;
+    int LastError() override;
 
 protected:
+    bool IsLocalHostName(const std::string& text) override;
     bool LookUp(const std::string& name, TAddressBytes& address) override;
-    int LastError() override;
 
 private:
     const TWinsockEntries& ws_;

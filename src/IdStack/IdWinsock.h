@@ -3,17 +3,8 @@
 
 #include <winsock2.h>
 
-// Winsock 1.1 numbering, which wsock32.dll takes.
-namespace Ws1 {
-const int AfInet = 2;
-const int SockRaw = 3;
-const int IpProtoIp = 0;
-const int IpTtl = 7;
-const int SdSend = 1;
-}
-
 using TWsaStartup = int(WINAPI*)(WORD, WSADATA*);
-using TSocket = SOCKET(WINAPI*)(int, int, int);
+using TSocketEntry = SOCKET(WINAPI*)(int, int, int);
 using TSetSockOpt = int(WINAPI*)(SOCKET, int, int, const char*, int);
 using THtons = u_short(WINAPI*)(u_short);
 using TSendTo = int(WINAPI*)(SOCKET, const char*, int, int, const sockaddr*, int);
@@ -29,7 +20,7 @@ using TGetHostByName = hostent*(WINAPI*)(const char*);
 struct TWinsockEntries {
     HMODULE library = nullptr;
     TWsaStartup WSAStartup = nullptr;
-    TSocket socket = nullptr;
+    TSocketEntry socket = nullptr;
     TSetSockOpt setsockopt = nullptr;
     THtons htons = nullptr;
     TSendTo sendto = nullptr;

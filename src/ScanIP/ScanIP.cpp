@@ -1,41 +1,63 @@
 #include "ScanIP.h"
 
+#include <optional>
+
 #include "HostIP/HostIP.h"
-#include "Unit1/Unit1.h"
-#include "controls/textrules.h"
+#include "core/tabs.h"
+#include "core/textrules.h"
 
 std::string IPScanPrefix;
 uint32_t IPScanFirst = 0;
 uint32_t IPScanLast = 0;
+const std::vector<std::string> IPScanFields = {"address", "host_number", "name"};
 
 namespace {
 
 const char ProgressPrefix[] = "Current IP: ";
 
-void SetRunning(TForm1& f, bool running)
+std::optional<TIPScanTab> Tab;
+
+void AddNamedAddress(TIPScanTab& tab, const std::string& address, uint32_t hostNumber, const std::string& name)
 {
-    f.ScanIPStartButton->SetEnabled(!running);
-    f.ScanIPStopButton->SetEnabled(running);
-    for (TControl* field : {f.ScanIPPrefixEdit, f.ScanIPFirstEdit, f.ScanIPLastEdit})
-        field->SetEnabled(!running);
+    TResultLine line;
+    line.Text = address + HostNumberPad(hostNumber) + name;
+    line.Record = {{IPScanFields[0], address}, {IPScanFields[1], int64_t{hostNumber}}, {IPScanFields[2], name}};
+    line.Current = true;
+    tab.List.Add(line);
 }
 
 // Looks one address up and lists it when it has a name.
-void ScanAddress(TForm1& f, uint32_t hostNumber)
+void ScanAddress(TIPScanTab& tab, uint32_t hostNumber)
 {
     std::string address = IPScanPrefix + std::to_string(hostNumber);
-    f.ScanIPCurrentLabel->SetText(ProgressPrefix + address);
-    ProcessMessages();
+    tab.CurrentLabel.SetText(ProgressPrefix + address);
+    tab.Pump.Pump();
     std::string name;
     IPToHost(address, name);
-    if (!name.empty()) {
-        f.ScanIPList->ListAdd(address + HostNumberPad(hostNumber) + name);
-        f.ScanIPList->ListSetCurrent(f.ScanIPList->ListCount() - 1);
-    }
-    f.ScanIPProgress->ProgressPosition(static_cast<int>(hostNumber - IPScanFirst));
+    if (!name.empty())
+        AddNamedAddress(tab, address, hostNumber, name);
+    tab.Progress.ProgressPosition(static_cast<int>(hostNumber - IPScanFirst));
+}
+
+// Clears the list and reads the range from the fields, which are taken as
+// they are: no limits, no order.
+void BeginIPScan(TIPScanTab& tab)
+{
+    tab.List.Clear();
+    IPScanPrefix = tab.PrefixEdit.GetText() + ".";
+    IPScanFirst = static_cast<uint32_t>(TextToInt(tab.FirstEdit.GetText()));
+    IPScanLast = static_cast<uint32_t>(TextToInt(tab.LastEdit.GetText()));
+    tab.Progress.ProgressPosition(0);
+    tab.Progress.ProgressMaximum(static_cast<int>(IPScanLast - IPScanFirst));
 }
 
 } // namespace
+
+void BindIPScanTab(const TIPScanTab& tab)
+{
+    Tab.reset();
+    Tab.emplace(tab);
+}
 
 std::string HostNumberPad(uint32_t hostNumber)
 {
@@ -50,36 +72,19 @@ std::string HostNumberPad(uint32_t hostNumber)
 
 void StopIPScan()
 {
-    Form1->ScanIPStopButton->SetEnabled(false);
-}
-
-void BeginIPScan()
-{
-    TForm1& f = *Form1;
-    f.ScanIPList->ListClear();
-    IPScanPrefix = f.ScanIPPrefixEdit->GetText() + ".";
-    IPScanFirst = static_cast<uint32_t>(TextToInt(f.ScanIPFirstEdit->GetText()));
-    IPScanLast = static_cast<uint32_t>(TextToInt(f.ScanIPLastEdit->GetText()));
-    f.ScanIPProgress->ProgressPosition(0);
-    f.ScanIPProgress->ProgressMaximum(static_cast<int>(IPScanLast - IPScanFirst));
-    SetRunning(f, true);
-}
-
-void EndIPScan()
-{
-    SetRunning(*Form1, false);
+    Tab->StopButton.SetEnabled(false);
 }
 
 void RunIPScan()
 {
-    TForm1& f = *Form1;
-    BeginIPScan();
-    if (IPScanLast >= IPScanFirst) {
-        for (uint32_t n = IPScanFirst;; ++n) {
-            ScanAddress(f, n);
-            if (!f.ScanIPStopButton->GetEnabled() || n == IPScanLast)
-                break;
-        }
+    TIPScanTab& tab = *Tab;
+    BeginIPScan(tab);
+    TRunningTab running(tab.StartButton, &tab.StopButton, {&tab.PrefixEdit, &tab.FirstEdit, &tab.LastEdit}, tab.Pump);
+    if (IPScanLast < IPScanFirst)
+        return;
+    for (uint32_t n = IPScanFirst;; ++n) {
+        ScanAddress(tab, n);
+        if (!tab.StopButton.GetEnabled() || n == IPScanLast)
+            break;
     }
-    EndIPScan();
 }

@@ -1,9 +1,13 @@
 #include "Unit1.h"
 
 #include "HostIP/HostIP.h"
-#include "controls/textrules.h"
+#include "IdStack/IdComponent.h"
 #include "ScanIP/ScanIP.h"
 #include "ping/ping.h"
+#include "probes/win32/lookup.h"
+#include "probes/win32/pingprobe.h"
+#include "probes/win32/portprobe.h"
+#include "probes/win32/traceprobe.h"
 #include "scanport/scanport.h"
 #include "trace/trace.h"
 
@@ -185,17 +189,27 @@ char DigitsAndDotFilter(char ch)
 
 void RunTrace()
 {
-    TForm1& f = *Form1;
-    TControl* controls[] = {f.TraceHostEdit, f.TraceTimeoutEdit, f.TraceMaxHopsEdit, f.TraceStartButton};
-    for (TControl* control : controls)
-        control->SetEnabled(false);
-    std::string target;
-    HostToIP(Trim(f.TraceHostEdit->GetText()), target);
-    TTraceState state;
-    BeginTrace(state);
-    StartTrace(state, target, *f.TraceList);
-    for (TControl* control : controls)
-        control->SetEnabled(true);
+    TraceFromTab();
+}
+
+void BindTools(TForm1& f)
+{
+    static TWinLookup resolver;
+    static TWinPingProbe pingProbe;
+    static TWinPortProbe portProbe;
+    static TWinTraceProbe traceProbe(EnsureSocketStack);
+    TPump& pump = *f.Pump;
+    BindResolver(resolver);
+    BindPingTab({*f.PingHostEdit, *f.PingBytesEdit, *f.PingPacketsEdit, *f.PingTimeoutEdit, *f.PingStartButton,
+                 *f.PingStopButton, *f.PingList, pump},
+                pingProbe);
+    BindIPScanTab({*f.ScanIPPrefixEdit, *f.ScanIPFirstEdit, *f.ScanIPLastEdit, *f.ScanIPStartButton,
+                   *f.ScanIPStopButton, *f.ScanIPCurrentLabel, *f.ScanIPProgress, *f.ScanIPList, pump});
+    BindPortScanTab({*f.ScanPortHostEdit, *f.ScanPortTimeoutEdit, *f.ScanPortStartButton, *f.ScanPortStopButton,
+                     *f.ScanPortCurrentLabel, *f.ScanPortProgress, *f.ScanPortList, pump, TPortRange()},
+                    portProbe);
+    BindTraceTab({*f.TraceHostEdit, *f.TraceTimeoutEdit, *f.TraceMaxHopsEdit, *f.TraceStartButton, *f.TraceList, pump},
+                 traceProbe);
 }
 
 std::unique_ptr<TForm1> CreateForm1()
@@ -205,6 +219,7 @@ std::unique_ptr<TForm1> CreateForm1()
     TForm1& f = *form;
     f.Window = CreateTopLevelWindow(Caption, MainWindowStyle, ClientWidth, ClientHeight);
     TControl& window = *f.Window;
+    f.Pump = std::make_unique<TWindowPump>(window);
     window.MakeFixedSize();
 
     HICON icon = LoadIconA(GetModuleHandleA(nullptr), IconName);
@@ -236,6 +251,7 @@ std::unique_ptr<TForm1> CreateForm1()
     f.IPToHostEdit->KeyFilter = DigitsAndDotFilter;
     f.ScanIPPrefixEdit->KeyFilter = DigitsAndDotFilter;
     f.SaveListDialog->Owner = window.Handle();
+    BindTools(f);
     AttachHandlers(f);
     window.OnMessage = [&f](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         return MainWindowMessage(f, msg, wParam, lParam, result);

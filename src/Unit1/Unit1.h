@@ -9,11 +9,14 @@
 #include "controls/filedialog.h"
 #include "controls/menu.h"
 #include "controls/trayicon.h"
+#include "core/shellrules.h"
 
 struct TForm1 {
     ~TForm1();
 
     std::unique_ptr<TControl> Window;
+    // What keeps the window answering while a tool runs in a click handler.
+    std::unique_ptr<TWindowPump> Pump;
     std::unique_ptr<TMenu> MainMenu;
     std::unique_ptr<TFileDialog> SaveListDialog;
     std::unique_ptr<TTrayIcon> TrayIcon1;
@@ -93,6 +96,9 @@ std::unique_ptr<TForm1> CreateForm1();
 // Trace tab's Start button: the whole trace, with the tab's fields disabled.
 void RunTrace();
 
+// Binds every tool to its tab of this form and to the system's probes.
+void BindTools(TForm1& form);
+
 // Lets digits, the full stop and backspace through; drops everything else.
 char DigitsAndDotFilter(char ch);
 
@@ -103,18 +109,10 @@ void TrayIconMouse(UINT mouseMessage);
 // File > Exit.
 void ExitProgram();
 
-// The arguments after the program path: separated by characters up to 32,
-// a quoted stretch kept whole, a lone "" skipped, an argument wrapped in
-// quotes unwrapped; counting stops at the first empty argument.
-std::vector<std::string> CommandLineArguments(const std::string& commandLine);
-// Whether the command line asks to start in the tray: exactly "mini".
-bool StartsInTray(const std::string& commandLine);
 
 // Save List: asks for a file name and writes the list's lines, each with
 // CR LF, to it with the extension ".txt".
 void SaveResultList(TControl& list);
-// The file name with ".txt" in place of the last component's extension.
-std::string ForceTxtExtension(const std::string& path);
 
 // The autorun check mark from the registry (set only, never cleared).
 void ReadAutorunState();
@@ -125,5 +123,3 @@ bool AutorunChecked();
 
 // Help > About: a further About window, shown at once.
 void ShowAbout();
-// The year on the About window for a local date.
-std::string AboutYear(int year, int month);

@@ -18,8 +18,6 @@ const char FirstAccount[] = "LANWICK-FUND-01";
 const char SecondChannel[] = "Sponsors:";
 const char SecondAccount[] = "lanwick-sponsors";
 const char MakerText[] = "Made by the Lanwick developers, ";
-// y * 12 + m of February 2009: from March 2009 on the year reads 2009.
-const int LastMonthOf2008Text = 2009 * 12 + 2;
 
 using K = TControlKind;
 
@@ -54,11 +52,6 @@ std::string LocalYear()
 }
 
 } // namespace
-
-std::string AboutYear(int year, int month)
-{
-    return year * 12 + month > LastMonthOf2008Text ? "2009" : "2008";
-}
 
 void ShowAbout()
 {

@@ -5,7 +5,6 @@ namespace {
 
 const char RunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char ValueName[] = "OsLanwick";
-const char StartWordArgument[] = " mini";
 const DWORD ModulePathSize = 261;
 
 // The Run key opened with the given access; null when it cannot be opened,
@@ -45,11 +44,11 @@ private:
     HKEY key_ = nullptr;
 };
 
-std::string AutorunCommand()
+std::string ProgramPath()
 {
     char path[ModulePathSize] = {};
     GetModuleFileNameA(nullptr, path, ModulePathSize);
-    return std::string(path) + StartWordArgument;
+    return path;
 }
 
 // The Autorun item: the first item under the first item of the menu bar.
@@ -93,7 +92,7 @@ void ToggleAutorun()
     bool checked = !AutorunChecked();
     SetAutorunChecked(checked);
     if (checked)
-        key.Write(AutorunCommand());
+        key.Write(AutorunCommand(ProgramPath()));
     else
         key.Delete();
 }

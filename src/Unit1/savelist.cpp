@@ -4,7 +4,6 @@
 namespace {
 
 const char LineEnd[] = "\r\n";
-const char TextExtension[] = ".txt";
 
 bool WriteWholeFile(const std::string& name, const std::string& text)
 {
@@ -19,16 +18,6 @@ bool WriteWholeFile(const std::string& name, const std::string& text)
 }
 
 } // namespace
-
-std::string ForceTxtExtension(const std::string& path)
-{
-    // The extension is looked for in the file's own name, not in its folders.
-    size_t nameStart = path.find_last_of("\\/");
-    nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    size_t dot = path.rfind('.');
-    std::string base = dot != std::string::npos && dot >= nameStart ? path.substr(0, dot) : path;
-    return base + TextExtension;
-}
 
 void SaveResultList(TControl& list)
 {

@@ -2,9 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <unordered_map>
 
-#include "textrules.h"
+#include "core/waits.h"
 
 namespace {
 
@@ -108,6 +109,33 @@ void RegisterClassesOnce()
 
 bool terminated = false;
 
+// The controls whose drawing waits for the next frame, and when the last
+// frame was drawn.
+std::vector<TControl*>& HeldControls()
+{
+    static std::vector<TControl*> held;
+    return held;
+}
+double lastFrameMs = -1e9;
+
+double NowMs()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+bool FrameDue()
+{
+    return NowMs() - lastFrameMs >= FrameMs;
+}
+
+bool DrawsInFrames(TControlKind kind)
+{
+    return kind == TControlKind::ResultList || kind == TControlKind::Label || kind == TControlKind::ProgressBar;
+}
+
 } // namespace
 
 TControl::TControl(TControlKind kind, TControl* parent) : kind_(kind), parent_(parent) {}
@@ -127,8 +155,49 @@ void TControl::Attach(HWND handle)
 
 void TControl::Detach()
 {
+    if (held_) {
+        auto& held = HeldControls();
+        held.erase(std::remove(held.begin(), held.end(), this), held.end());
+        held_ = false;
+    }
     Registry().erase(handle_);
     handle_ = nullptr;
+}
+
+bool TControl::DrawsNow()
+{
+    if (FrameDue()) {
+        PaintHeldControls();
+        lastFrameMs = NowMs();
+        return true;
+    }
+    if (!held_) {
+        SendMessageA(handle_, WM_SETREDRAW, FALSE, 0);
+        held_ = true;
+        HeldControls().push_back(this);
+    }
+    return false;
+}
+
+void TControl::Release()
+{
+    held_ = false;
+    if (pendingTop_ >= 0)
+        SendMessageA(handle_, LB_SETTOPINDEX, pendingTop_, 0);
+    pendingTop_ = -1;
+    SendMessageA(handle_, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void PaintHeldControls()
+{
+    if (HeldControls().empty())
+        return;
+    std::vector<TControl*> held;
+    held.swap(HeldControls());
+    for (TControl* control : held)
+        control->Release();
+    lastFrameMs = NowMs();
 }
 
 void TControl::Repaint()
@@ -150,8 +219,11 @@ std::string TControl::GetText() const
 
 void TControl::SetText(const std::string& text)
 {
-    if (handle_)
-        SendMessageA(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (!handle_)
+        return;
+    if (DrawsInFrames(kind_))
+        DrawsNow();
+    SendMessageA(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 bool TControl::GetEnabled() const
@@ -190,6 +262,7 @@ int TControl::ListAdd(const std::string& line)
 {
     if (!handle_)
         return LB_ERR;
+    DrawsNow();
     return static_cast<int>(SendMessageA(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())));
 }
 
@@ -214,23 +287,41 @@ std::string TControl::ListLineText(int index) const
 // Our lists are extended-selection lists, which refuse LB_SETCURSEL; the
 // caret index is what makes the line current and scrolls it into view. A list
 // that may refuse the caret too (LBS_NOSEL under Wine) is scrolled instead, so
-// the line is always in view.
+// the line is always in view; a held list scrolls at the frame.
 void TControl::ListSetCurrent(int index)
 {
     if (!handle_)
         return;
     SendMessageA(handle_, LB_SETCURSEL, index, 0);
     SendMessageA(handle_, LB_SETCARETINDEX, index, FALSE);
-    if (SendMessageA(handle_, LB_GETCARETINDEX, 0, 0) != index)
+    if (SendMessageA(handle_, LB_GETCARETINDEX, 0, 0) == index)
+        return;
+    if (held_)
+        pendingTop_ = index;
+    else
         SendMessageA(handle_, LB_SETTOPINDEX, index, 0);
+}
+
+void TControl::Clear()
+{
+    ListClear();
+}
+
+void TControl::Add(const TResultLine& line)
+{
+    ListAdd(line.Text);
+    if (line.Current)
+        ListSetCurrent(ListCount() - 1);
 }
 
 void TControl::ProgressPosition(int position)
 {
     if (!handle_)
         return;
+    bool drawsNow = DrawsNow();
     SendMessageA(handle_, PBM_SETPOS, position, 0);
-    Repaint();
+    if (drawsNow)
+        Repaint();
 }
 
 void TControl::ProgressMaximum(int maximum)
@@ -490,14 +581,6 @@ void CentreOnScreen(TControl& window)
     SetWindowPos(window.Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-int32_t ReadNumberField(TControl& field, bool (*limit)(int32_t& value))
-{
-    int32_t value = TextToInt(field.GetText());
-    if (limit(value))
-        field.SetText(IntToText(value));
-    return value;
-}
-
 void ProcessMessages()
 {
     MSG msg;
@@ -509,6 +592,8 @@ void ProcessMessages()
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+    if (FrameDue())
+        PaintHeldControls();
 }
 
 bool AppTerminated()
@@ -529,6 +614,7 @@ void RunMessageLoop(TControl& mainWindow, bool startHidden)
     // in the queue would not wake WaitMessage.
     ProcessMessages();
     while (!terminated) {
+        PaintHeldControls();
         WaitMessage();
         ProcessMessages();
     }

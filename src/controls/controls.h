@@ -5,6 +5,11 @@
 // operation on the object does nothing, reads give empty text and "get
 // enabled" answers false. A tool that runs inside a click handler therefore
 // sees a closed main window as a stop request and never touches a dead HWND.
+//
+// Frames: lines, texts, positions and ranges are set at once, so whatever
+// reads them sees the current values, but a list, label or progress bar that
+// changes again within a frame of the last drawing is drawn at the next frame
+// (by the pump) or when the run ends, not with every change.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +19,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "core/pump.h"
+#include "core/widgets.h"
 
 enum class TControlKind {
     Window,      // a top-level window of our own class
@@ -36,10 +44,10 @@ using TClickHandler = std::function<void()>;
 // Runs before a window's default processing; true when the message was handled.
 using TMessageHook = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)>;
 
-class TControl {
+class TControl : public TWidget, public TProgressBar, public TResultList {
 public:
     TControl(TControlKind kind, TControl* parent);
-    ~TControl();
+    ~TControl() override;
     TControl(const TControl&) = delete;
     TControl& operator=(const TControl&) = delete;
 
@@ -48,10 +56,10 @@ public:
     bool Exists() const { return handle_ != nullptr; }
     TControl* Parent() const { return parent_; }
 
-    std::string GetText() const;
-    void SetText(const std::string& text);
-    bool GetEnabled() const;
-    void SetEnabled(bool enabled);
+    std::string GetText() const override;
+    void SetText(const std::string& text) override;
+    bool GetEnabled() const override;
+    void SetEnabled(bool enabled) override;
     void SetVisible(bool visible);
     void CloseWindow();
 
@@ -60,9 +68,12 @@ public:
     int ListCount() const;
     std::string ListLineText(int index) const;
     void ListSetCurrent(int index);
+    // A result list: the line added, and made current when it asks.
+    void Clear() override;
+    void Add(const TResultLine& line) override;
 
-    void ProgressPosition(int position);
-    void ProgressMaximum(int maximum);
+    void ProgressPosition(int position) override;
+    void ProgressMaximum(int maximum) override;
 
     // Records the present outer size as both minimum and maximum track size
     // and answers hit tests on the sizing border with HTNOWHERE.
@@ -92,6 +103,11 @@ private:
     bool FilterTypedChar(WPARAM& ch) const;
     void SwitchPage(int newIndex);
     void Repaint();
+    // Before a visible change: true when it is drawn now, false when the
+    // control is held, its drawing off, until the next frame.
+    bool DrawsNow();
+    friend void PaintHeldControls();
+    void Release();
 
     TControlKind kind_;
     TControl* parent_;
@@ -101,6 +117,8 @@ private:
     bool windowColour_ = false;
     SIZE fixedSize_ = {0, 0};
     int selectedTab_ = 0;
+    bool held_ = false;
+    int pendingTop_ = -1;  // the line a held list scrolls to at the frame
     std::vector<TControl*> pages_;
     std::vector<std::unique_ptr<TControl>> children_;
 };
@@ -130,13 +148,12 @@ TPlace BottomAligned(const TControl& page, int height);
 
 void CentreOnScreen(TControl& window);
 
-// A number field read by the text-to-number rule; when limit replaces the
-// value, the new value is written back into the field.
-int32_t ReadNumberField(TControl& field, bool (*limit)(int32_t& value));
-
 // Takes every pending message of the thread off the queue without waiting. A
-// WM_QUIT sets the terminate flag; every other message is dispatched.
+// WM_QUIT sets the terminate flag; every other message is dispatched. Then
+// draws the held controls when a frame is due.
 void ProcessMessages();
+// Draws every held control now.
+void PaintHeldControls();
 // Set by a WM_QUIT: the application is ending.
 bool AppTerminated();
 // A new main window starts the application afresh: the flag is cleared.
@@ -145,3 +162,16 @@ void StartApplication();
 // Shows the main window unless startHidden, then waits for and pumps
 // messages until the terminate flag is set, and destroys the window.
 void RunMessageLoop(TControl& mainWindow, bool startHidden);
+
+// The pump of the tools that run in a window's click handlers: the message
+// pump; the run ends when the window is gone.
+class TWindowPump : public TPump {
+public:
+    explicit TWindowPump(const TControl& window) : window_(window) {}
+    void Pump() override { ProcessMessages(); }
+    bool Ending() const override { return !window_.Exists(); }
+    void Flush() override { PaintHeldControls(); }
+
+private:
+    const TControl& window_;
+};

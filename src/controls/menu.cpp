@@ -1,26 +1,5 @@
 #include "menu.h"
 
-std::vector<TMenuEntry> ParseMenuTemplate(const std::vector<std::string>& menuTemplate, UINT firstId)
-{
-    std::vector<TMenuEntry> entries;
-    std::vector<int> open = {-1};
-    UINT nextId = firstId;
-    for (const std::string& word : menuTemplate) {
-        if (word == "(") {
-            if (!entries.empty()) {
-                entries.back().hasSubmenu = true;
-                open.push_back(static_cast<int>(entries.size()) - 1);
-            }
-        } else if (word == ")") {
-            if (open.size() > 1)
-                open.pop_back();
-        } else {
-            entries.push_back({word, nextId++, open.back(), word == "-", false});
-        }
-    }
-    return entries;
-}
-
 TMenu::TMenu(const std::vector<std::string>& menuTemplate)
     : bar_(CreateMenu()), entries_(ParseMenuTemplate(menuTemplate, FirstId)),
       submenus_(entries_.size(), nullptr), handlers_(entries_.size())

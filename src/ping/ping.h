@@ -4,9 +4,29 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "core/pump.h"
+#include "core/widgets.h"
+#include "probes/echo.h"
+
+// The controls a ping works on.
+struct TPingTab {
+    TWidget& HostEdit;
+    TWidget& BytesEdit;
+    TWidget& PacketsEdit;
+    TWidget& TimeoutEdit;
+    TWidget& StartButton;
+    TWidget& StopButton;
+    TResultList& List;
+    TPump& Pump;
+};
 
 // The destination of the latest run that resolved its host, dotted.
 extern std::string PingTargetIP;
+
+// The tab and the ICMP service that every later run uses.
+void BindPingTab(const TPingTab& tab, TPingProbe& probe);
 
 // Start button: the whole run, from the running state back to idle.
 void RunPing();
@@ -19,7 +39,5 @@ void AddReplyLine(int32_t bytes, int32_t rtt, int32_t status);
 // The reply line's text: columns at 0, 18, 26 and 33.
 std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status);
 
-// Field rules; each returns true when it replaced the value.
-bool LimitBytes(int32_t& bytes);      // 0 to 65500, compared unsigned
-bool LimitPackets(int32_t& packets);  // 1 to 256; anything else gives 256
-bool LimitTimeout(int32_t& timeout);  // 0 to 10000, compared unsigned
+// The names of a reply line's values.
+extern const std::vector<std::string> PingFields;

@@ -1,205 +1,110 @@
 #include "scanport.h"
 
 #include <algorithm>
-#include <bitset>
+#include <optional>
 
 #include "HostIP/HostIP.h"
-#include "IdStack/IdStack.h"
-#include "Unit1/Unit1.h"
-#include "controls/textrules.h"
+#include "core/tabs.h"
+#include "core/textrules.h"
 
-SOCKET PortBatchSockets[PortScanBatchSize];
-sockaddr_in PortScanTarget;
-WSAEVENT PortScanEvent = WSA_INVALID_EVENT;
+const std::vector<std::string> PortScanFields = {"port", "service"};
 
 namespace {
 
-const long ConnectEvents = FD_WRITE | FD_CONNECT;
-const char ServiceProtocol[] = "TCP";
 const char LinePrefix[] = "  ";
 const char ProgressPrefix[] = "Current ports: ";
-WSADATA SocketLibrary;
+const char UnknownHostPrefix[] = "Unknow ";
+// No batch may hold the window for more than ten seconds; a negative
+// timeout waits 0.
+const TLimit TimeoutLimit = {NoLowerLimit, 10000};
 
-using TBatchFlags = std::bitset<PortScanBatchSize>;
+std::optional<TPortScanTab> Tab;
+TPortProbe* Probe = nullptr;
 
-void SetRunning(TForm1& f, bool running)
+int32_t BatchWait(TWidget& timeoutEdit)
 {
-    if (running) {
-        f.ScanPortStartButton->SetEnabled(false);
-        f.ScanPortStopButton->SetEnabled(true);
-    } else {
-        f.ScanPortStopButton->SetEnabled(false);
-        f.ScanPortStartButton->SetEnabled(true);
-    }
-    f.ScanPortHostEdit->SetEnabled(!running);
-    f.ScanPortTimeoutEdit->SetEnabled(!running);
+    return std::max<int32_t>(ReadNumberField(timeoutEdit, TimeoutLimit), 0);
 }
 
-void StartConnects(int batch)
+void AddOpenPort(TPortScanTab& tab, int port)
 {
-    for (int slot = 0; slot < PortScanBatchSize; ++slot) {
-        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-        PortBatchSockets[slot] = s;
-        WSAEventSelect(s, PortScanEvent, ConnectEvents);
-        PortScanTarget.sin_port = htons(static_cast<u_short>(batch * PortScanBatchSize + slot));
-        connect(s, reinterpret_cast<const sockaddr*>(&PortScanTarget), sizeof PortScanTarget);
-    }
+    std::string service = Probe->ServiceName(port);
+    TResultLine line;
+    line.Text = PortLine(port, service);
+    line.Record = {{PortScanFields[0], int64_t{port}}, {PortScanFields[1], std::monostate{}}};
+    if (!service.empty())
+        line.Record[1].Value = service;
+    line.Current = true;
+    tab.List.Add(line);
 }
 
-bool ConnectionSucceeded(SOCKET s)
+void ShowProgress(TPortScanTab& tab, int batch, int first, int last)
 {
-    int error = 1;
-    int length = sizeof error;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-    return error == 0;
+    tab.Progress.ProgressPosition(batch);
+    tab.CurrentLabel.SetText(ProgressPrefix + IntToText(first) + "-" + IntToText(last));
 }
 
-// Waits until every connect of the batch has completed or failed, or the
-// wait runs out; a port whose connect completes later than another's within
-// the wait is still found. Returns the slots whose connection succeeded.
-TBatchFlags AwaitConnects(int32_t waitMs)
+// Tests the ports batch after batch until the last, or until Stop.
+void ScanBatches(TPortScanTab& tab, const TAddressBytes& target)
 {
-    TBatchFlags pending, open;
-    for (int slot = 0; slot < PortScanBatchSize; ++slot)
-        pending[slot] = PortBatchSockets[slot] != INVALID_SOCKET;
-    const DWORD started = GetTickCount();
-    while (pending.any()) {
-        int32_t elapsed = static_cast<int32_t>(GetTickCount() - started);
-        int32_t remaining = std::max<int32_t>(waitMs - elapsed, 0);
-        fd_set writable, failed;
-        FD_ZERO(&writable);
-        FD_ZERO(&failed);
-        for (int slot = 0; slot < PortScanBatchSize; ++slot)
-            if (pending[slot]) {
-                FD_SET(PortBatchSockets[slot], &writable);
-                FD_SET(PortBatchSockets[slot], &failed);
-            }
-        timeval limit;
-        WaitTimeValue(remaining, limit);
-        if (select(0, nullptr, &writable, &failed, &limit) <= 0)
-            break;
-        for (int slot = 0; slot < PortScanBatchSize; ++slot) {
-            SOCKET s = PortBatchSockets[slot];
-            if (!pending[slot])
-                continue;
-            if (FD_ISSET(s, &writable)) {
-                open[slot] = ConnectionSucceeded(s);
-                pending[slot] = false;
-            } else if (FD_ISSET(s, &failed)) {
-                pending[slot] = false;
-            }
-        }
-        if (remaining == 0)
+    const TPortRange& ports = tab.Ports;
+    const int batches = (ports.Last - ports.First) / ports.BatchWidth + 1;
+    tab.Progress.ProgressMaximum(batches - 1);
+    for (int batch = 0; batch < batches; ++batch) {
+        int first = ports.First + batch * ports.BatchWidth;
+        int last = std::min(first + ports.BatchWidth - 1, ports.Last);
+        std::vector<bool> open = Probe->ConnectBatch(target, first, last - first + 1, BatchWait(tab.TimeoutEdit), tab.Pump);
+        for (int port = first; port <= last; ++port)
+            if (open[static_cast<size_t>(port - first)])
+                AddOpenPort(tab, port);
+        ShowProgress(tab, batch, first, last);
+        tab.Pump.Pump();
+        if (!tab.StopButton.GetEnabled())
             break;
     }
-    return open;
-}
-
-// getservbyport reads only the low 16 bits of its port argument, in network
-// order. Wine compares them as a signed short, so the value goes in sign-
-// extended, which reads the same on Windows; otherwise every port whose low
-// byte is 128 or more would go without its service name.
-int ServicePortArgument(int port)
-{
-    return static_cast<short>(htons(static_cast<u_short>(port)));
-}
-
-void ListOpenPorts(TControl& list, int batch, const TBatchFlags& open)
-{
-    for (int slot = 0; slot < PortScanBatchSize; ++slot) {
-        if (!open[slot])
-            continue;
-        int port = batch * PortScanBatchSize + slot;
-        const servent* service = getservbyport(ServicePortArgument(port), ServiceProtocol);
-        list.ListAdd(PortLine(port, service ? service->s_name : nullptr));
-        list.ListSetCurrent(list.ListCount() - 1);
-    }
-}
-
-void CloseBatch()
-{
-    for (SOCKET& s : PortBatchSockets) {
-        if (s != INVALID_SOCKET)
-            closesocket(s);
-        s = INVALID_SOCKET;
-    }
-}
-
-void ShowProgress(TForm1& f, int batch)
-{
-    int first = batch * PortScanBatchSize;
-    f.ScanPortProgress->ProgressPosition(batch);
-    f.ScanPortCurrentLabel->SetText(ProgressPrefix + IntToText(first) + "-" +
-                                    IntToText(first + PortScanBatchSize - 1));
 }
 
 } // namespace
+
+void BindPortScanTab(const TPortScanTab& tab, TPortProbe& probe)
+{
+    Tab.reset();
+    Tab.emplace(tab);
+    Probe = &probe;
+}
 
 std::string PortPad(int digits)
 {
     return std::string(static_cast<size_t>(std::max(7 - digits, 1)), ' ');
 }
 
-std::string PortLine(int port, const char* service)
+std::string PortLine(int port, const std::string& service)
 {
     std::string number = IntToText(port);
     std::string line = LinePrefix + number;
-    if (service)
+    if (!service.empty())
         line += PortPad(static_cast<int>(number.size())) + service;
     return line;
 }
 
-int32_t BatchWait(const std::string& text)
-{
-    return std::max<int32_t>(TextToInt(text), 0);
-}
-
-std::string ResolveScanHost(const std::string& host)
-{
-    std::string address;
-    HostToIP(Trim(host), address);
-    return address;
-}
-
 void StopPortScan()
 {
-    Form1->ScanPortStopButton->SetEnabled(false);
+    Tab->StopButton.SetEnabled(false);
 }
 
-void BeginPortScan()
-{
-    TForm1& f = *Form1;
-    WSAStartup(MAKEWORD(2, 0), &SocketLibrary);
-    PortScanTarget = {};
-    PortScanTarget.sin_family = AF_INET;
-    PortScanEvent = WSACreateEvent();
-    std::string address = ResolveScanHost(f.ScanPortHostEdit->GetText());
-    PortScanTarget.sin_addr.s_addr = inet_addr(address.c_str());
-    SetRunning(f, true);
-    f.ScanPortList->ListClear();
-}
-
-void EndPortScan()
-{
-    WSACloseEvent(PortScanEvent);
-    PortScanEvent = WSA_INVALID_EVENT;
-    WSACleanup();
-    SetRunning(*Form1, false);
-}
-
+// A host that does not resolve is said to be unknown, and nothing is
+// scanned: an empty list would read as a host with every port closed.
 void RunPortScan()
 {
-    TForm1& f = *Form1;
-    BeginPortScan();
-    for (int batch = 0; batch < PortScanBatchSize; ++batch) {
-        StartConnects(batch);
-        TBatchFlags open = AwaitConnects(BatchWait(f.ScanPortTimeoutEdit->GetText()));
-        ListOpenPorts(*f.ScanPortList, batch, open);
-        CloseBatch();
-        ShowProgress(f, batch);
-        ProcessMessages();
-        if (!f.ScanPortStopButton->GetEnabled())
-            break;
-    }
-    EndPortScan();
+    TPortScanTab& tab = *Tab;
+    TProbeSession<TPortProbe> sockets(*Probe);
+    std::string host = tab.HostEdit.GetText();
+    TAddressBytes target;
+    bool resolved = ResolveHostAddress(Trim(host), target);
+    TRunningTab running(tab.StartButton, &tab.StopButton, {&tab.HostEdit, &tab.TimeoutEdit}, tab.Pump);
+    tab.List.Clear();
+    if (resolved)
+        ScanBatches(tab, target);
+    else
+        tab.List.Add(MessageLine(UnknownHostPrefix + host));
 }

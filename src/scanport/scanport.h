@@ -1,33 +1,48 @@
-// The Scan Port tab: TCP connection tests of ports 0 to 1023 of one host,
-// 32 non-blocking connects at a time, listing the ports that accept.
+// The Scan Port tab: TCP connection tests of a range of ports of one host
+// (0 to 1023 on the tab), a batch of non-blocking connects at a time,
+// listing the ports that accept.
 #pragma once
 
-#include <winsock2.h>
-
-#include <cstdint>
 #include <string>
+#include <vector>
 
-const int PortScanBatchSize = 32;
+#include "core/pump.h"
+#include "core/widgets.h"
+#include "probes/connects.h"
 
-extern SOCKET PortBatchSockets[PortScanBatchSize];
-extern sockaddr_in PortScanTarget;
-extern WSAEVENT PortScanEvent;
+// The ports a scan tests, in batches of BatchWidth connects.
+struct TPortRange {
+    int First = 0;
+    int Last = 1023;
+    int BatchWidth = 32;
+};
+
+// The controls a port scan works on, and its ports.
+struct TPortScanTab {
+    TWidget& HostEdit;
+    TWidget& TimeoutEdit;
+    TWidget& StartButton;
+    TWidget& StopButton;
+    TWidget& CurrentLabel;
+    TProgressBar& Progress;
+    TResultList& List;
+    TPump& Pump;
+    TPortRange Ports;
+};
+
+// The tab and the connection tests that every later run uses.
+void BindPortScanTab(const TPortScanTab& tab, TPortProbe& probe);
 
 // Start button: the whole scan, from the running state back to idle.
 void RunPortScan();
-void BeginPortScan();
-void EndPortScan();
 // Stop button: disables itself, which the scan reads after its batch.
 void StopPortScan();
-
-// The host text trimmed and looked up; empty when it does not resolve.
-std::string ResolveScanHost(const std::string& host);
 
 // The spaces after a port of that many digits, so that port and pad fill 7.
 std::string PortPad(int digits);
 // A result line: two spaces and the port, then the pad and the service
 // name when there is one.
-std::string PortLine(int port, const char* service);
-// The batch's wait in milliseconds from the timeout field's text; a
-// negative number waits 0.
-int32_t BatchWait(const std::string& text);
+std::string PortLine(int port, const std::string& service);
+
+// The names of a result line's values.
+extern const std::vector<std::string> PortScanFields;

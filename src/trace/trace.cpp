@@ -1,35 +1,24 @@
 #include "trace.h"
 
-#include <windows.h>
+#include <optional>
 
-#include "Unit1/Unit1.h"
-#include "controls/textrules.h"
+#include "HostIP/HostIP.h"
+#include "core/tabs.h"
+#include "core/textrules.h"
+
+const std::vector<std::string> TraceFields = {"hop", "address", "time_ms", "ttl", "status"};
 
 namespace {
 
-const char HeaderLine[] = "IP               Time    TTL   Status";
-const char MaxHopsLine[] = "0.0.0.0          0       0     MAX HOPS EXCEEDED";
-const char ErrorLine[] = "0.0.0.0          0       0     ERROR";
-const int32_t MaxTimeout = 10000;
-const int32_t MaxMaxHops = 1000;
+const char Header[] = "IP               Time    TTL   Status";
+const char NoAddress[] = "0.0.0.0";
+const char MaxHopsWord[] = "MAX HOPS EXCEEDED";
+const char ErrorWord[] = "ERROR";
+const TLimit TimeoutLimit = {NoLowerLimit, 10000};
+const TLimit MaxHopsLimit = {NoLowerLimit, 1000};
 
-bool CapAt(int32_t& value, int32_t cap)
-{
-    if (value <= cap)
-        return false;
-    value = cap;
-    return true;
-}
-
-bool CapTimeout(int32_t& value)
-{
-    return CapAt(value, MaxTimeout);
-}
-
-bool CapMaxHops(int32_t& value)
-{
-    return CapAt(value, MaxMaxHops);
-}
+std::optional<TTraceTab> Tab;
+TTraceProbe* Probe = nullptr;
 
 const char* WordFor(TReplyKind kind)
 {
@@ -44,24 +33,35 @@ const char* WordFor(TReplyKind kind)
     case TReplyKind::ReplyError:
         break;
     }
-    return "ERROR";
+    return ErrorWord;
 }
 
-// Sends one probe and reports it; a failure anywhere inside, later hops
-// included, ends the trace with the one error line.
-void ProbeUnderGuard(TTraceState& state)
+TResultLine HopResult(int32_t hop, const std::string& address, uint32_t elapsedMs, int ttl, const char* word)
 {
-    UINT previousMode = SetErrorMode(SEM_FAILCRITICALERRORS);
-    try {
-        state.Client->Echo();
-        ReportHop(state, state.Client->LastReply);
-    } catch (...) {
-        state.ResultList->ListAdd(ErrorLine);
-    }
-    SetErrorMode(previousMode);
+    TResultLine line;
+    line.Text = HopLine(address, elapsedMs, ttl, word);
+    line.Record = {{TraceFields[0], int64_t{hop}},
+                   {TraceFields[1], address},
+                   {TraceFields[2], int64_t{elapsedMs}},
+                   {TraceFields[3], int64_t{ttl}},
+                   {TraceFields[4], std::string(word)}};
+    return line;
+}
+
+// The line that ends a trace without an answer of its own.
+void AddEndLine(TTraceState& state, const char* word)
+{
+    state.ResultList->Add(HopResult(state.Hop, NoAddress, 0, 0, word));
 }
 
 } // namespace
+
+void BindTraceTab(const TTraceTab& tab, TTraceProbe& probe)
+{
+    Tab.reset();
+    Tab.emplace(tab);
+    Probe = &probe;
+}
 
 std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, const std::string& word)
 {
@@ -71,56 +71,70 @@ std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, con
     return line + word;
 }
 
+void TraceFromTab()
+{
+    TTraceTab& tab = *Tab;
+    TRunningTab running(tab.StartButton, nullptr, {&tab.HostEdit, &tab.TimeoutEdit, &tab.MaxHopsEdit}, tab.Pump);
+    std::string target;
+    HostToIP(Trim(tab.HostEdit.GetText()), target);
+    TTraceState state;
+    BeginTrace(state);
+    StartTrace(state, target, tab.List);
+}
+
 void BeginTrace(TTraceState& state)
 {
-    state.Timeout = ReadNumberField(*Form1->TraceTimeoutEdit, CapTimeout);
+    state.Timeout = ReadNumberField(Tab->TimeoutEdit, TimeoutLimit);
     // A negative wait would be unbounded or fail; it polls once instead.
     if (state.Timeout < 0)
         state.Timeout = 0;
-    state.MaxHops = ReadNumberField(*Form1->TraceMaxHopsEdit, CapMaxHops);
+    state.MaxHops = ReadNumberField(Tab->MaxHopsEdit, MaxHopsLimit);
 }
 
-void StartTrace(TTraceState& state, const std::string& target, TControl& list)
+// A failure anywhere in a probe, its line or a later hop ends the trace with
+// the one error line.
+void StartTrace(TTraceState& state, const std::string& target, TResultList& list)
 {
     state.ResultList = &list;
-    list.ListClear();
-    list.ListAdd(HeaderLine);
+    list.Clear();
+    list.Add(HeaderLine(Header));
+    state.Hop = 0;
     try {
-        state.Client = std::make_unique<TIdIcmpClient>();
-        state.Client->Host = target;
-        state.Hop = 0;
-        NextHop(state);
+        TProbeSession<TTraceProbe> client(*Probe, target);
+        state.Client = Probe;
+        while (NextHop(state)) {
+        }
     } catch (...) {
-        list.ListAdd(ErrorLine);
+        AddEndLine(state, ErrorWord);
     }
-    state.Client.reset();
+    state.Client = nullptr;
 }
 
-void NextHop(TTraceState& state)
+bool NextHop(TTraceState& state)
 {
-    ProcessMessages();
+    TPump& pump = Tab->Pump;
+    pump.Pump();
     // The window is gone: there is nowhere left to report to.
-    if (!state.ResultList->Exists())
-        return;
+    if (pump.Ending())
+        return false;
     ++state.Hop;
     if (state.Hop >= state.MaxHops) {
-        state.ResultList->ListAdd(MaxHopsLine);
-        return;
+        AddEndLine(state, MaxHopsWord);
+        return false;
     }
-    state.Client->SetTtl(state.Hop);
-    state.Client->TimeoutMs = state.Timeout;
-    state.SendTick = GetTickCount();
-    ProbeUnderGuard(state);
+    state.SendTick = state.Client->TickCount();
+    TReplyStatus reply = state.Client->Echo(state.Hop, state.Timeout, pump);
+    return ReportHop(state, reply);
 }
 
-void ReportHop(TTraceState& state, const TReplyStatus& reply)
+bool ReportHop(TTraceState& state, const TReplyStatus& reply)
 {
     AddHopLine(state, state.SendTick, reply, WordFor(reply.Status));
-    if (reply.Status == TReplyKind::ReplyTtlExceeded)
-        NextHop(state);
+    return reply.Status == TReplyKind::ReplyTtlExceeded;
 }
 
 void AddHopLine(TTraceState& state, uint32_t sendTick, const TReplyStatus& reply, const char* word)
 {
-    state.ResultList->ListAdd(HopLine(reply.SourceAddress, GetTickCount() - sendTick, reply.ReplyTtl, word));
+    uint32_t elapsed = state.Client->TickCount() - sendTick;
+    state.ResultList->Add(HopResult(state.Hop, reply.SourceAddress, elapsed, reply.ReplyTtl, word));
 }

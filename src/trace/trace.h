@@ -4,30 +4,52 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <vector>
 
-#include "IdIcmpClient/IdIcmpClient.h"
+#include "core/pump.h"
+#include "core/widgets.h"
+#include "probes/hops.h"
 
-class TControl;
+// The controls a trace works on.
+struct TTraceTab {
+    TWidget& HostEdit;
+    TWidget& TimeoutEdit;
+    TWidget& MaxHopsEdit;
+    TWidget& StartButton;
+    TResultList& List;
+    TPump& Pump;
+};
 
 struct TTraceState {
     int32_t Timeout = 0;  // ms per probe
     int32_t MaxHops = 0;
-    TControl* ResultList = nullptr;
-    std::unique_ptr<TIdIcmpClient> Client;
+    TResultList* ResultList = nullptr;
+    TTraceProbe* Client = nullptr;  // open for the trace
     uint32_t SendTick = 0;
     int32_t Hop = 0;
 };
+
+// The tab and the echo requests that every later trace uses.
+void BindTraceTab(const TTraceTab& tab, TTraceProbe& probe);
+
+// The Start button's work: the tab's fields disabled, the host looked up,
+// the whole trace, the fields enabled again.
+void TraceFromTab();
 
 // Reads Timeout and Max Hops from their fields, capping them at 10000 and
 // 1000 (written back); a negative Timeout waits as 0.
 void BeginTrace(TTraceState& state);
 // Runs the whole trace to target into list and returns when it has ended.
-void StartTrace(TTraceState& state, const std::string& target, TControl& list);
-void NextHop(TTraceState& state);
-void ReportHop(TTraceState& state, const TReplyStatus& reply);
+void StartTrace(TTraceState& state, const std::string& target, TResultList& list);
+// One hop: false when the trace is over.
+bool NextHop(TTraceState& state);
+// Writes the line for a reply: false when the trace is over.
+bool ReportHop(TTraceState& state, const TReplyStatus& reply);
 void AddHopLine(TTraceState& state, uint32_t sendTick, const TReplyStatus& reply, const char* word);
 
 // A hop line: columns at 0, 17, 25 and 31.
 std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, const std::string& word);
+
+// The names of a hop line's values.
+extern const std::vector<std::string> TraceFields;

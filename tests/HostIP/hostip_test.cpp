@@ -4,9 +4,18 @@
 
 #include "HostIP/HostIP.h"
 #include "Unit1/Unit1.h"
+#include "probes/win32/lookup.h"
 #include "support/support.h"
 
 namespace {
+
+// The lookups below go through the system's resolver, as the window's do.
+class SystemResolver : public ::testing::Environment {
+public:
+    void SetUp() override { BindResolver(resolver); }
+    TWinLookup resolver;
+};
+const auto* const Resolver = ::testing::AddGlobalTestEnvironment(new SystemResolver);
 
 TEST(HostToIP, GivesTheFirstAddressOrLeavesTheOutputAlone)
 {

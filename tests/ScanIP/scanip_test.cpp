@@ -13,17 +13,6 @@
 
 namespace {
 
-TEST(HostNumberPad, FillsSixCharactersWithTheNumber)
-{
-    const struct {
-        uint32_t number;
-        const char* pad;
-    } cases[] = {{0, "     "}, {9, "     "}, {10, "    "}, {99, "    "}, {100, "   "},
-                 {255, "   "}, {256, " "},   {4294967295u, " "}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c.pad, HostNumberPad(c.number)) << c.number;
-}
-
 class ScanIPTab : public ::testing::Test {
 protected:
     void SetUp() override { form = CreateForm1(); }

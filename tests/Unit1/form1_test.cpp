@@ -435,10 +435,12 @@ TEST_F(Form1Test, ListOperationsAddCountReadAndMakeTheLastLineCurrent)
     EXPECT_EQ(40, list.ListCount());
     EXPECT_EQ("line 39", list.ListLineText(39));
     EXPECT_EQ("", list.ListLineText(40));
+    list.ListSetCurrent(39);
+    // Lines added within a frame are drawn, and scrolled to, at the next one.
+    PaintHeldControls();
     // The list hides its scroll bar, and with it WS_VSCROLL, until it has
     // more lines than it shows.
     EXPECT_TRUE(GetWindowLongA(list.Handle(), GWL_STYLE) & WS_VSCROLL);
-    list.ListSetCurrent(39);
     // The current line is scrolled fully into view.
     RECT client = ClientOf(list.Handle());
     RECT line;

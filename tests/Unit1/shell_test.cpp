@@ -18,61 +18,6 @@ namespace {
 const UINT AutorunId = 4097, SeparatorId = 4098, ExitId = 4099, AboutId = 4101;
 const char RunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-TEST(CommandLine, StartsInTheTrayOnlyForExactlyMini)
-{
-    const struct {
-        const char* arguments;
-        bool tray;
-    } cases[] = {
-        {"mini", true},    {"\"mini\"", true}, {"\"\" mini", true}, {"  mini  ", true},
-        {"Mini", false},   {"MINI", false},    {"mini x", false},   {"x mini", false},
-        {"", false},       {"minix", false},   {"\"mini", false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.tray, StartsInTray(std::string("\"C:\\Program Files\\lanwick.exe\" ") + c.arguments))
-            << c.arguments;
-        EXPECT_EQ(c.tray, StartsInTray(std::string("lanwick.exe ") + c.arguments)) << c.arguments;
-    }
-}
-
-TEST(CommandLine, SplitsArgumentsByBlanksOutsideQuotes)
-{
-    using V = std::vector<std::string>;
-    EXPECT_EQ((V{"a", "b c", "d"}), CommandLineArguments("x.exe a \"b c\" d"));
-    EXPECT_EQ((V{"a", "b"}), CommandLineArguments("x.exe a \"\" b"));
-    EXPECT_EQ((V{"x\"y z\""}), CommandLineArguments("x.exe x\"y z\""));
-    EXPECT_EQ((V{"a"}), CommandLineArguments("\"C:\\my dir\\x.exe\"\ta\r\n"));
-    EXPECT_EQ(V{}, CommandLineArguments("x.exe"));
-}
-
-TEST(SaveListName, ForcesTheTxtExtensionOnTheFileNameOnly)
-{
-    const struct {
-        const char *chosen, *saved;
-    } cases[] = {
-        {"C:\\out\\list.log", "C:\\out\\list.txt"},
-        {"C:\\out\\list", "C:\\out\\list.txt"},
-        {"C:\\out\\list.txt", "C:\\out\\list.txt"},
-        {"C:\\out\\list.", "C:\\out\\list.txt"},
-        {"C:\\my.data\\list", "C:\\my.data\\list.txt"},
-        {"C:\\my.data\\list.csv", "C:\\my.data\\list.txt"},
-        {"list.tar.gz", "list.tar.txt"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.saved, ForceTxtExtension(c.chosen));
-}
-
-TEST(AboutYear, ReadsTwoThousandNineFromMarch2009)
-{
-    const struct {
-        int year, month;
-        const char* text;
-    } cases[] = {{2008, 12, "2008"}, {2009, 1, "2008"}, {2009, 2, "2008"},
-                 {2009, 3, "2009"},  {2026, 12, "2009"}, {1999, 6, "2008"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c.text, AboutYear(c.year, c.month)) << c.year << "-" << c.month;
-}
-
 class Shell : public ::testing::Test {
 protected:
     void SetUp() override
@@ -383,7 +328,8 @@ TEST_F(Shell, AutorunWritesAndRemovesTheRunValue)
 {
     char path[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, path, sizeof path);
-    std::string expected = std::string(path) + " mini";
+    // The path in quotes: a folder with blanks must not split it.
+    std::string expected = "\"" + std::string(path) + "\" mini";
     EXPECT_FALSE(AutorunChecked());
 
     Command(AutorunId);
@@ -392,6 +338,7 @@ TEST_F(Shell, AutorunWritesAndRemovesTheRunValue)
     EXPECT_EQ(expected, RunValue(&type, &size));
     EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
     EXPECT_EQ(expected.size() + 1, size);
+    EXPECT_TRUE(StartsInTray(RunValue()));
 
     Command(AutorunId);
     EXPECT_FALSE(AutorunChecked());

@@ -11,46 +11,6 @@ namespace {
 const char SilentHost[] = "10.77.2.2";       // drops every echo request
 const char UnreachableHost[] = "10.77.3.3";  // the router answers unreachable
 
-TEST(ReplyLine, PutsColumnsAt0_18_26_33)
-{
-    const struct {
-        const char* ip;
-        int32_t bytes, rtt, status;
-        const char* line;
-    } cases[] = {
-        {"127.0.0.1", 32, 0, 0, "127.0.0.1         32      0      OK"},
-        {"255.255.255.255", 65500, 9999, 0, "255.255.255.255   65500   9999   OK"},
-        {"1.2.3.4", 0, 17, 11010, "1.2.3.4           0       0      TIMEOUT"},
-        {"1.2.3.4", 32, 5, 11003, "1.2.3.4           32      0      ERROR (11003)"},
-        {"1.2.3.4", 32, 123456789, 0, "1.2.3.4           32      1234567OK"},
-        {"1.2.3.4", 32, -1, 0, "1.2.3.4           32      -1     OK"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.line, ReplyLine(c.ip, c.bytes, c.rtt, c.status));
-}
-
-TEST(FieldRules, CorrectOutOfRangeValues)
-{
-    const struct {
-        bool (*rule)(int32_t&);
-        int32_t in, out;
-        bool corrected;
-    } cases[] = {
-        {LimitBytes, 0, 0, false},          {LimitBytes, 65500, 65500, false},
-        {LimitBytes, 65501, 65500, true},   {LimitBytes, -1, 65500, true},
-        {LimitPackets, 1, 1, false},        {LimitPackets, 256, 256, false},
-        {LimitPackets, 257, 256, true},     {LimitPackets, 0, 256, true},
-        {LimitPackets, -3, 256, true},      {LimitTimeout, 0, 0, false},
-        {LimitTimeout, 10000, 10000, false}, {LimitTimeout, 10001, 10000, true},
-        {LimitTimeout, -5, 10000, true},
-    };
-    for (const auto& c : cases) {
-        int32_t value = c.in;
-        EXPECT_EQ(c.corrected, c.rule(value)) << c.in;
-        EXPECT_EQ(c.out, value) << c.in;
-    }
-}
-
 class PingTab : public ::testing::Test {
 protected:
     void SetUp() override { form = CreateForm1(); }

@@ -15,31 +15,6 @@
 
 namespace {
 
-TEST(PortLine, PutsTheServiceNameAtTheTenthCharacter)
-{
-    const struct {
-        int port;
-        const char* service;
-        const char* line;
-    } cases[] = {
-        {7, "echo", "  7      echo"},      {80, "http", "  80     http"},
-        {135, "epmap", "  135    epmap"},  {1023, "x", "  1023   x"},
-        {0, nullptr, "  0"},               {1022, nullptr, "  1022"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.line, PortLine(c.port, c.service));
-}
-
-TEST(BatchWait, ReadsTheTimeoutFieldByTheNumberRule)
-{
-    const struct {
-        const char* text;
-        int32_t ms;
-    } cases[] = {{"0", 0}, {"", 0}, {"250ms", 250}, {"1000", 1000}, {"-5", 0}, {"abc", 0}, {"+30", 30}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c.ms, BatchWait(c.text)) << c.text;
-}
-
 // A listening socket on 127.0.0.1.
 class TListener {
 public:
@@ -166,13 +141,21 @@ TEST_F(ScanPortTab, StopEndsTheScanAfterTheCurrentBatch)
     EXPECT_TRUE(f().ScanPortStartButton->GetEnabled());
 }
 
-TEST_F(ScanPortTab, UnresolvableHostGivesAnEmptyList)
+// A mistyped name must not read as a host with every port closed.
+TEST_F(ScanPortTab, UnresolvableHostIsSaidToBeUnknownAndNothingIsConnected)
 {
     TListener listener(80);
     f().ScanPortList->ListAdd("old line");
-    std::vector<std::string> lines = Scan("nosuch.lanwick.test", "0");
-    EXPECT_TRUE(lines.empty());
-    EXPECT_EQ("Current ports: 992-1023", f().ScanPortCurrentLabel->GetText());
+    long connectsBefore = ConnectsMade();
+    DWORD started = GetTickCount();
+    std::vector<std::string> lines = Scan(" nosuch.lanwick.test", "1000");
+    EXPECT_LT(GetTickCount() - started, 500u);
+    EXPECT_EQ(std::vector<std::string>{"Unknow  nosuch.lanwick.test"}, lines);
+    EXPECT_EQ(connectsBefore, ConnectsMade());
+    EXPECT_EQ("Current ports:", f().ScanPortCurrentLabel->GetText());
+    EXPECT_TRUE(f().ScanPortStartButton->GetEnabled());
+    EXPECT_FALSE(f().ScanPortStopButton->GetEnabled());
+    EXPECT_TRUE(f().ScanPortHostEdit->GetEnabled());
 }
 
 TEST_F(ScanPortTab, ClosingTheWindowEndsTheScanAfterTheBatch)

@@ -24,30 +24,6 @@ size_t RawSockets()
     return lines > 0 ? lines - 1 : 0;
 }
 
-TEST(HopLine, KeepsColumnsAt0_17_25_31ForEveryAddressLength)
-{
-    const struct {
-        const char* address;
-        uint32_t elapsed;
-        int ttl;
-        const char* word;
-        const char* line;
-    } cases[] = {
-        {"0.0.0.0", 0, 0, "MAX HOPS EXCEEDED", MaxHopsLine},
-        {"0.0.0.0", 0, 0, "ERROR", "0.0.0.0          0       0     ERROR"},
-        {"10.0.0.1", 12, 64, "OK", "10.0.0.1         12      64    OK"},
-        {"192.168.100.1", 5000, 255, "TIMEOUT", "192.168.100.1    5000    255   TIMEOUT"},
-        {"255.255.255.255", 12345678, 1, "UNREACHABLE", "255.255.255.255  123456781     UNREACHABLE"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.line, HopLine(c.address, c.elapsed, c.ttl, c.word));
-    for (std::string address = "1.1.1.1"; address.size() <= 15; address.insert(0, "1")) {
-        std::string line = HopLine(address, 7, 63, "OK");
-        EXPECT_EQ(address, line.substr(0, address.size()));
-        EXPECT_EQ("7       63    OK", line.substr(17));
-    }
-}
-
 class TraceTab : public ::testing::Test {
 protected:
     void SetUp() override { form = CreateForm1(); }

@@ -1,7 +1,5 @@
 #include "textrules.h"
 
-#include <cstdio>
-
 int32_t TextToInt(const std::string& text)
 {
     size_t pos = 0;
@@ -39,11 +37,27 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first);
 }
 
-std::string AddressText(const unsigned char bytes[4])
+std::string AddressToText(const TAddressBytes& bytes)
 {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
-    return buffer;
+    return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
+           std::to_string(bytes[3]);
+}
+
+bool ParseDottedQuad(const std::string& text, TAddressBytes& bytes)
+{
+    size_t at = 0;
+    for (size_t field = 0; field < bytes.size(); ++field) {
+        if (field > 0 && (at >= text.size() || text[at++] != '.'))
+            return false;
+        unsigned value = 0;
+        size_t digits = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4; ++at, ++digits)
+            value = value * 10 + static_cast<unsigned>(text[at] - '0');
+        if (digits == 0 || digits > 3 || value > 255)
+            return false;
+        bytes[field] = static_cast<uint8_t>(value);
+    }
+    return at == text.size();
 }
 
 std::string AppendColumn(const std::string& line, const std::string& value, const char* pad, size_t end)

@@ -1,0 +1,103 @@
+#include "icmpservice.h"
+
+#include <iphlpapi.h>
+#include <icmpapi.h>
+
+#include <cstring>
+
+#include "core/waits.h"
+
+namespace {
+
+// Room the service wants beyond the echoed data for an error message.
+const size_t ReplySpare = 8;
+// How long past its own timeout the service may take to signal before the
+// request counts as lost.
+const uint32_t CompletionGrace = 2000;
+
+bool IsIpStatus(DWORD code)
+{
+    return code >= IP_STATUS_BASE && code <= IP_GENERAL_FAILURE;
+}
+
+} // namespace
+
+bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump)
+{
+    const TSlicedWait wait(GetTickCount(), static_cast<int32_t>(limitMs));
+    for (;;) {
+        DWORD slice = static_cast<DWORD>(wait.Slice(GetTickCount()));
+        DWORD woke = MsgWaitForMultipleObjectsEx(event ? 1 : 0, event ? &event : nullptr, slice, QS_ALLINPUT,
+                                                 MWMO_INPUTAVAILABLE);
+        if (event && woke == WAIT_OBJECT_0)
+            return true;
+        if (woke == WAIT_FAILED || wait.Remaining(GetTickCount()) == 0)
+            return false;
+        pump.Pump();
+    }
+}
+
+void TIcmpService::Open()
+{
+    handle_ = IcmpCreateFile();
+    event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+}
+
+void TIcmpService::Close()
+{
+    if (handle_ != INVALID_HANDLE_VALUE)
+        IcmpCloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+    if (event_)
+        CloseHandle(event_);
+    event_ = nullptr;
+}
+
+// A send that fails without touching the record must not show the previous
+// request's values: the record starts each send as a general failure.
+void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl, uint32_t timeoutMs,
+                        TPump& pump)
+{
+    ICMP_ECHO_REPLY& record = *reinterpret_cast<ICMP_ECHO_REPLY*>(reply_.data());
+    record.Status = IP_GENERAL_FAILURE;
+    record.RoundTripTime = 0;
+    record.DataSize = 0;
+    IP_OPTION_INFORMATION options = {};
+    options.Ttl = ttl;
+    IPAddr address;
+    std::memcpy(&address, destination.data(), sizeof address);
+    DWORD answers = IcmpSendEcho2(handle_, event_, nullptr, nullptr, address,
+                                  data.empty() ? nullptr : const_cast<char*>(data.data()),
+                                  static_cast<WORD>(data.size()), ttl ? &options : nullptr, reply_.data(),
+                                  static_cast<DWORD>(reply_.size()), timeoutMs);
+    if (answers == 0 && GetLastError() == ERROR_IO_PENDING) {
+        if (!WaitPumping(event_, timeoutMs + CompletionGrace, pump)) {
+            // Closing the handle cancels the request; the next one gets a new handle.
+            Close();
+            Open();
+            record.Status = IP_REQ_TIMED_OUT;
+            return;
+        }
+        answers = IcmpParseReplies(reply_.data(), static_cast<DWORD>(reply_.size()));
+    }
+    if (answers == 0 && IsIpStatus(GetLastError()))
+        record.Status = GetLastError();
+}
+
+TIcmpAnswer TIcmpService::Echo(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl,
+                               uint32_t timeoutMs, TPump& pump)
+{
+    size_t replySize = sizeof(ICMP_ECHO_REPLY) + data.size() + ReplySpare;
+    if (reply_.size() != replySize)
+        reply_.assign(replySize, 0);
+    Send(destination, data, ttl, timeoutMs, pump);
+
+    const ICMP_ECHO_REPLY& record = *reinterpret_cast<const ICMP_ECHO_REPLY*>(reply_.data());
+    TIcmpAnswer answer;
+    answer.Status = record.Status;
+    std::memcpy(answer.Address.data(), &record.Address, answer.Address.size());
+    answer.RoundTripTime = record.RoundTripTime;
+    answer.DataSize = record.DataSize;
+    answer.Ttl = record.Options.Ttl;
+    return answer;
+}

@@ -1,0 +1,43 @@
+// The system's ICMP service: echo requests whose answers are awaited with
+// the host's pump running.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/pump.h"
+#include "core/textrules.h"
+
+// Waits until event is signalled (none: the whole limit), running the pump at
+// least once a frame meanwhile: false when the limit passed first.
+bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump);
+
+// The service's record of one echo request.
+struct TIcmpAnswer {
+    uint32_t Status = 0;
+    TAddressBytes Address = {0, 0, 0, 0};
+    uint32_t RoundTripTime = 0;
+    uint16_t DataSize = 0;
+    uint8_t Ttl = 0;
+};
+
+class TIcmpService {
+public:
+    ~TIcmpService() { Close(); }
+    void Open();
+    void Close();
+    // One echo request carrying data, with this time-to-live (0: the
+    // service's default IP options), answered within timeoutMs.
+    TIcmpAnswer Echo(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl,
+                     uint32_t timeoutMs, TPump& pump);
+
+private:
+    void Send(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl, uint32_t timeoutMs, TPump& pump);
+
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HANDLE event_ = nullptr;
+    std::vector<char> reply_;
+};

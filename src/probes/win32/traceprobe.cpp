@@ -1,0 +1,124 @@
+#include "traceprobe.h"
+
+#include "IdStack/IdStack.h"
+#include "probes/echo.h"
+
+namespace {
+
+const char NoAddress[] = "0.0.0.0";
+// The data of a request through the service: what a raw request carries
+// after its stamp.
+const size_t ServiceDataSize = 32;
+const char ServiceDataByte = 0x45;
+const int32_t MaxIpTtl = 255;
+
+// Drive errors during a probe are not shown as dialogs.
+class TCriticalErrorsFail {
+public:
+    TCriticalErrorsFail() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {}
+    ~TCriticalErrorsFail() { SetErrorMode(previous_); }
+    TCriticalErrorsFail(const TCriticalErrorsFail&) = delete;
+    TCriticalErrorsFail& operator=(const TCriticalErrorsFail&) = delete;
+
+private:
+    UINT previous_;
+};
+
+bool IsUnreachable(uint32_t status)
+{
+    switch (status) {
+    case IpStatus::DestNetUnreachable:
+    case IpStatus::DestHostUnreachable:
+    case IpStatus::DestProtUnreachable:
+    case IpStatus::DestPortUnreachable:
+    case IpStatus::BadRoute:
+    case IpStatus::BadDestination:
+    case IpStatus::DestUnreachable:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The service's answer as the raw path would have read it.
+TReplyStatus ReplyOf(const TIcmpAnswer& answer)
+{
+    TReplyStatus reply;
+    if (answer.Status == IpStatus::ReqTimedOut) {
+        reply.SourceAddress = NoAddress;
+        reply.Status = TReplyKind::ReplyTimedOut;
+        return reply;
+    }
+    if (answer.Status == IpStatus::Success) {
+        reply.IcmpType = IcmpType::EchoReply;
+    } else if (answer.Status == IpStatus::TtlExpiredTransit) {
+        reply.IcmpType = IcmpType::TimeExceeded;
+    } else if (IsUnreachable(answer.Status)) {
+        reply.IcmpType = IcmpType::Unreachable;
+    } else {
+        reply.IcmpType = IcmpType::ParameterProblem;
+    }
+    reply.Status = KindOfIcmpType(reply.IcmpType);
+    reply.SourceAddress = AddressToText(answer.Address);
+    reply.RoundTrip = answer.RoundTripTime;
+    reply.ReplyTtl = answer.Ttl;
+    return reply;
+}
+
+} // namespace
+
+TWinTraceProbe::TWinTraceProbe(TStackSource stack) : stack_(std::move(stack)), data_(ServiceDataSize, ServiceDataByte) {}
+
+void TWinTraceProbe::Open(const std::string& target)
+{
+    client_ = std::make_unique<TIdIcmpClient>(stack_());
+    client_->Host = target;
+    target_ = target;
+    useService_ = false;
+}
+
+void TWinTraceProbe::Close()
+{
+    client_.reset();
+    service_.Close();
+}
+
+TReplyStatus TWinTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump)
+{
+    TCriticalErrorsFail errorMode;
+    if (!useService_) {
+        client_->SetTtl(ttl);
+        if (!client_->SocketRefused()) {
+            client_->TimeoutMs = timeoutMs;
+            client_->Pump = &pump;
+            client_->Echo();
+            return client_->LastReply;
+        }
+        // Refused now, refused for every hop: no raw socket for this trace.
+        client_.reset();
+        useService_ = true;
+        service_.Open();
+    }
+    return ServiceEcho(ttl, timeoutMs, pump);
+}
+
+// A target that did not resolve is sent nothing, like a raw send to 0.0.0.0
+// that fails: the probe waits out its time and reads as a timeout.
+TReplyStatus TWinTraceProbe::ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& pump)
+{
+    uint32_t wait = static_cast<uint32_t>(timeoutMs < 0 ? 0 : timeoutMs);
+    TAddressBytes destination = TextToAddress(target_);
+    if (destination == TAddressBytes{0, 0, 0, 0}) {
+        WaitPumping(nullptr, wait, pump);
+        TIcmpAnswer nothing;
+        nothing.Status = IpStatus::ReqTimedOut;
+        return ReplyOf(nothing);
+    }
+    uint8_t hopTtl = static_cast<uint8_t>(ttl < 1 ? 1 : (ttl > MaxIpTtl ? MaxIpTtl : ttl));
+    return ReplyOf(service_.Echo(destination, data_, hopTtl, wait, pump));
+}
+
+uint32_t TWinTraceProbe::TickCount()
+{
+    return GetTickCount();
+}

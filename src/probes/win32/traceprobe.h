@@ -1,0 +1,36 @@
+// Trace's echo requests: over a raw socket through the echo client, or
+// through the ICMP service for a user whom the system refuses a raw socket.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "IdIcmpClient/IdIcmpClient.h"
+#include "icmpservice.h"
+#include "probes/hops.h"
+
+class TWinTraceProbe : public TTraceProbe {
+public:
+    // Where the echo client's socket stack comes from; it is asked for at
+    // the start of each trace.
+    using TStackSource = std::function<TIdStack&()>;
+    explicit TWinTraceProbe(TStackSource stack);
+
+    void Open(const std::string& target) override;
+    void Close() override;
+    TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump) override;
+    uint32_t TickCount() override;
+
+private:
+    TReplyStatus ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& pump);
+
+    TStackSource stack_;
+    std::unique_ptr<TIdIcmpClient> client_;
+    std::string target_;
+    // Decided at the first probe of a trace whose raw socket was refused.
+    bool useService_ = false;
+    TIcmpService service_;
+    std::vector<char> data_;
+};

@@ -1,0 +1,49 @@
+# Test executables run under Wine through the rig's wine-run, each in its own
+# network sandbox, X display and throw-away Wine prefix.
+if(CMAKE_CROSSCOMPILING)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/rig/wine-run)
+endif()
+set(LANWICK_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wine-template)
+
+add_library(lanwick_testsupport STATIC support/support.cpp)
+target_include_directories(lanwick_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(lanwick_testsupport PUBLIC lanwick_window gtest gdi32)
+
+# lanwick_test(NAME SOURCES ... [HOSTS file] [SERVICES file] [TOPOLOGY script] [TIMEOUT seconds])
+# Every test finds lanwick.exe in LANWICK_EXE and saves screenshots under
+# LANWICK_SHOTS (both Linux paths).
+function(lanwick_test name)
+    cmake_parse_arguments(T "" "HOSTS;SERVICES;TOPOLOGY;TIMEOUT" "SOURCES" ${ARGN})
+    # The program's resources, so that its icon loads as in lanwick.exe.
+    add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/src/Unit1/lanwick.rc)
+    target_link_libraries(${name} PRIVATE lanwick_testsupport gtest_main)
+    add_test(NAME ${name} COMMAND ${name})
+    add_dependencies(${name} lanwick)
+    set(env "LANWICK_WINE_TEMPLATE=${LANWICK_WINE_TEMPLATE}" "LANWICK_EXE=$<TARGET_FILE:lanwick>"
+            "LANWICK_SHOTS=${CMAKE_BINARY_DIR}")
+    if(T_HOSTS)
+        list(APPEND env "LANWICK_HOSTS=${CMAKE_CURRENT_SOURCE_DIR}/${T_HOSTS}")
+    endif()
+    if(T_SERVICES)
+        list(APPEND env "LANWICK_SERVICES=${CMAKE_CURRENT_SOURCE_DIR}/${T_SERVICES}")
+    endif()
+    if(T_TOPOLOGY)
+        list(APPEND env "LANWICK_TOPOLOGY=${CMAKE_CURRENT_SOURCE_DIR}/${T_TOPOLOGY}")
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+lanwick_test(form1_test SOURCES Unit1/form1_test.cpp)
+lanwick_test(hostip_test SOURCES HostIP/hostip_test.cpp HOSTS HostIP/hosts)
+lanwick_test(smoke_test SOURCES Unit1/smoke_test.cpp)
+lanwick_test(ping_test SOURCES ping/ping_test.cpp HOSTS HostIP/hosts TOPOLOGY ping/topology.sh)
+lanwick_test(idstack_test SOURCES IdStack/idstack_test.cpp HOSTS IdStack/hosts)
+lanwick_test(trace_test SOURCES trace/trace_test.cpp TOPOLOGY trace/topology.sh TIMEOUT 180)
+lanwick_test(trace_noise_test SOURCES trace/trace_noise_test.cpp TOPOLOGY trace/noisy-topology.sh)
+lanwick_test(scanport_test SOURCES scanport/scanport_test.cpp SERVICES scanport/services)
+lanwick_test(scanip_test SOURCES ScanIP/scanip_test.cpp HOSTS ScanIP/hosts)
+lanwick_test(shell_test SOURCES Unit1/shell_test.cpp)
+lanwick_test(tray_process_test SOURCES Unit1/tray_process_test.cpp)
