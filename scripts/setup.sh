@@ -26,6 +26,9 @@ want xvfb Xvfb
 want xauth xauth
 want cmake cmake
 want ninja-build ninja
+want g++ g++
+want clang-14 clang++-14
+want libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 want googletest /usr/src/googletest/CMakeLists.txt
 want iproute2 ip
 want util-linux unshare

@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "IdIcmpClient/IdIcmpClient.h"
 #include "IdIcmpClient/IdRawHeaders.h"
 
 namespace {
@@ -22,7 +21,7 @@ uint16_t StandardFold(const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> Request(uint16_t id, uint16_t sequence, uint32_t tick)
 {
-    std::vector<uint8_t> buffer(RawBufferSize, 0xEE);
+    std::vector<uint8_t> buffer(RequestBufferSize, 0xEE);
     BuildEchoRequest(buffer.data(), id, sequence, tick);
     return buffer;
 }
@@ -92,9 +91,11 @@ std::vector<uint8_t> ErrorMessage(uint16_t id, uint16_t sequence, size_t quotedB
     return message;
 }
 
+// The datagram at the start of a reply buffer that holds stale bytes after it,
+// which no decoding may read.
 std::vector<uint8_t> InBuffer(const std::vector<uint8_t>& datagram)
 {
-    std::vector<uint8_t> buffer(RawBufferSize, 0);
+    std::vector<uint8_t> buffer(ReplyBufferSize, 0xA5);
     std::copy(datagram.begin(), datagram.end(), buffer.begin());
     return buffer;
 }
@@ -126,7 +127,7 @@ TEST(DecodeReply, ClassifiesByIcmpTypeAndFillsTheFields)
 
 TEST(DecodeReply, NothingReadIsATimeout)
 {
-    std::vector<uint8_t> buffer(RawBufferSize, 0);
+    std::vector<uint8_t> buffer(ReplyBufferSize, 0);
     TReplyStatus reply = DecodeReply(buffer.data(), 0, 43, 5000);
     EXPECT_EQ(TReplyKind::ReplyTimedOut, reply.Status);
     EXPECT_EQ("0.0.0.0", reply.SourceAddress);
@@ -136,7 +137,7 @@ TEST(DecodeReply, NothingReadIsATimeout)
     EXPECT_EQ(0, reply.ReplyTtl);
 }
 
-TEST(DecodeReply, ShortAndLongHeadersReadWithinTheBuffer)
+TEST(DecodeReply, ReadsOnlyTheBytesThatArrived)
 {
     // A header length of 15 words puts the message at byte 60.
     std::vector<uint8_t> datagram = Datagram(11, {}, 15, 200, {192, 0, 2, 1});
@@ -145,13 +146,23 @@ TEST(DecodeReply, ShortAndLongHeadersReadWithinTheBuffer)
     EXPECT_EQ(TReplyKind::ReplyTtlExceeded, reply.Status);
     EXPECT_EQ("192.0.2.1", reply.SourceAddress);
     EXPECT_EQ(200, reply.ReplyTtl);
+    // The 8-byte message has no stamp: it reads as 0, not as the stale bytes.
+    EXPECT_EQ(0u, reply.RoundTrip);
 
-    // Four bytes of a datagram: everything past them reads as zeros.
-    std::vector<uint8_t> tiny = InBuffer({0x45, 0, 0, 4});
-    reply = DecodeReply(tiny.data(), 4, 1, 0);
-    EXPECT_EQ(TReplyKind::ReplyEcho, reply.Status);
-    EXPECT_EQ("0.0.0.0", reply.SourceAddress);
-    EXPECT_EQ(0, reply.ReplyTtl);
+    // Counts too small for an IP header and an ICMP header are no answer,
+    // whatever the buffer holds past them.
+    std::vector<uint8_t> echo = Datagram(0, EchoMessage(1, 2, 3));
+    std::vector<uint8_t> full = InBuffer(echo);
+    for (int count : {-1, 1, 4, 19, 20, 27}) {
+        reply = DecodeReply(full.data(), count, 5, 0);
+        EXPECT_EQ(TReplyKind::ReplyTimedOut, reply.Status) << count;
+        EXPECT_EQ("0.0.0.0", reply.SourceAddress) << count;
+        EXPECT_EQ(5, reply.Sequence) << count;
+    }
+    EXPECT_EQ(TReplyKind::ReplyEcho, DecodeReply(full.data(), 28, 5, 0).Status);
+    // A header length nibble below 5 is no IP header.
+    std::vector<uint8_t> bad = InBuffer(Datagram(0, EchoMessage(1, 2, 3), 4));
+    EXPECT_EQ(TReplyKind::ReplyTimedOut, DecodeReply(bad.data(), 40, 5, 0).Status);
 }
 
 TEST(AnswersProbe, AcceptsOnlyTheAnswerToThisRequest)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/menu.h"
+#include "core/menutemplate.h"
 
 TEST(MenuTemplate, NumbersItemsInWalkOrderWithSubmenus)
 {
@@ -8,7 +8,7 @@ TEST(MenuTemplate, NumbersItemsInWalkOrderWithSubmenus)
         ParseMenuTemplate({"File", "(", "Autorun", "-", "Exit", ")", "Help", "(", "About", ")"}, 4096);
     const struct {
         const char* text;
-        UINT id;
+        uint32_t id;
         int parent;
         bool separator, hasSubmenu;
     } expected[] = {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "controls/textrules.h"
+#include "core/textrules.h"
 
 TEST(TextToInt, FollowsTheNumberRule)
 {
@@ -43,12 +43,35 @@ TEST(Trim, RemovesBlanksAndControlCharactersAtBothEnds)
         EXPECT_EQ(c.trimmed, Trim(c.text)) << '"' << c.text << '"';
 }
 
-TEST(AddressText, IsDottedDecimalWithoutLeadingZeros)
+TEST(AddressToText, IsDottedDecimalWithoutLeadingZeros)
 {
-    const unsigned char loopback[4] = {127, 0, 0, 1};
-    const unsigned char widest[4] = {255, 255, 255, 255};
-    const unsigned char mixed[4] = {10, 0, 200, 9};
-    EXPECT_EQ("127.0.0.1", AddressText(loopback));
-    EXPECT_EQ("255.255.255.255", AddressText(widest));
-    EXPECT_EQ("10.0.200.9", AddressText(mixed));
+    EXPECT_EQ("127.0.0.1", AddressToText({127, 0, 0, 1}));
+    EXPECT_EQ("255.255.255.255", AddressToText({255, 255, 255, 255}));
+    EXPECT_EQ("10.0.200.9", AddressToText({10, 0, 200, 9}));
+    EXPECT_EQ("0.0.0.0", AddressToText({0, 0, 0, 0}));
+}
+
+TEST(ParseDottedQuad, TakesExactlyFourFieldsOfZeroTo255)
+{
+    const struct {
+        const char* text;
+        bool parsed;
+        TAddressBytes bytes;
+    } cases[] = {
+        {"127.0.0.1", true, {127, 0, 0, 1}}, {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"0.0.0.0", true, {0, 0, 0, 0}},     {"010.1.1.1", true, {10, 1, 1, 1}},
+        {"256.1.1.1", false, {}},            {"1.2.3", false, {}},
+        {"1.2.3.4.", false, {}},             {"1.2.3.4.5", false, {}},
+        {"1..2.3", false, {}},               {" 1.2.3.4", false, {}},
+        {"1.2.3.4 ", false, {}},             {"localhost", false, {}},
+        {"", false, {}},                     {"1.2.3.0004", false, {}},
+        {"-1.2.3.4", false, {}},
+    };
+    for (const auto& c : cases) {
+        TAddressBytes bytes = {9, 9, 9, 9};
+        EXPECT_EQ(c.parsed, ParseDottedQuad(c.text, bytes)) << c.text;
+        if (c.parsed) {
+            EXPECT_EQ(c.bytes, bytes) << c.text;
+        }
+    }
 }

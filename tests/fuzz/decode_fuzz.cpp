@@ -1,0 +1,36 @@
+// Any bytes as a received datagram: decoding and matching read only the
+// bytes that arrived (the input is copied into a buffer of exactly that
+// size, so the address sanitizer sees any read past it) and agree with each
+// other.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "IdIcmpClient/IdRawHeaders.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    // The first four bytes choose the request a datagram is matched against.
+    const uint16_t identifier = static_cast<uint16_t>(data[0] | data[1] << 8);
+    const uint16_t sequence = static_cast<uint16_t>(data[2] | data[3] << 8);
+    std::vector<uint8_t> datagram(data + 4, data + size);
+    const int count = static_cast<int>(datagram.size());
+    const uint8_t* bytes = datagram.empty() ? nullptr : datagram.data();
+
+    const bool answers = bytes && AnswersProbe(bytes, count, identifier, sequence);
+    const TReplyStatus reply = bytes ? DecodeReply(bytes, count, 7, 1000) : DecodeReply(data, 0, 7, 1000);
+    if (reply.Status == TReplyKind::ReplyTimedOut) {
+        // No answer: nothing of the datagram may show.
+        if (answers || reply.SourceAddress != "0.0.0.0" || reply.ReceivedSize != 0 || reply.Sequence != 7)
+            std::abort();
+    } else if (reply.ReceivedSize != count || count < 28) {
+        std::abort();
+    }
+    // An answer is an echo reply or an error message: never a timeout.
+    if (answers && reply.Status == TReplyKind::ReplyTimedOut)
+        std::abort();
+    return 0;
+}
