@@ -232,6 +232,69 @@ private:
     std::thread thread_;
 };
 
+// Answers the message box with this caption that the test's own thread shows
+// next, from a second thread: records its text, then presses a button.
+class TMessageBoxDriver {
+public:
+    TMessageBoxDriver(const char* caption, int button)
+        : thread_([this, caption, button, owner = GetCurrentThreadId()] { Drive(owner, caption, button); })
+    {
+    }
+    ~TMessageBoxDriver() { thread_.join(); }
+    std::string text;
+    bool shown = false;
+
+private:
+    struct TSearch {
+        const char* caption;
+        HWND found;
+    };
+    void Drive(DWORD owner, const char* caption, int button)
+    {
+        TSearch search = {caption, nullptr};
+        for (int i = 0; i < 400 && !search.found; ++i) {
+            EnumThreadWindows(
+                owner,
+                [](HWND window, LPARAM lParam) -> BOOL {
+                    auto* search = reinterpret_cast<TSearch*>(lParam);
+                    char title[64] = {};
+                    GetWindowTextA(window, title, sizeof title);
+                    if (strcmp(title, search->caption) == 0 && IsWindowVisible(window))
+                        search->found = window;
+                    return search->found ? FALSE : TRUE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            Sleep(25);
+        }
+        if (!search.found)
+            return;
+        shown = true;
+        for (HWND label : FindAllStatics(search.found)) {
+            char line[512] = {};
+            GetWindowTextA(label, line, sizeof line);
+            text += line;
+        }
+        PostMessageA(search.found, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(search.found, button)));
+    }
+    static std::vector<HWND> FindAllStatics(HWND box)
+    {
+        std::vector<HWND> statics;
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char className[16] = {};
+            GetClassNameA(child, className, sizeof className);
+            if (lstrcmpiA(className, "Static") == 0)
+                statics.push_back(child);
+        }
+        return statics;
+    }
+
+    std::thread thread_;
+};
+
+const char ReplaceCaption[] = "Confirm Save As";
+const char FailureCaption[] = "Save List";
+
 std::string Folder()
 {
     char temp[MAX_PATH] = {};
@@ -310,6 +373,87 @@ TEST_F(Shell, CancelledSaveListWritesNothingAndForgetsTheName)
         offered = driver.offered;
     }
     EXPECT_EQ("", offered);
+}
+
+// Only the temporary files of a failed save would be left behind.
+size_t TemporaryFiles(const std::string& folder)
+{
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "\\lwk*.tmp").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return 0;
+    size_t count = 0;
+    do
+        ++count;
+    while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return count;
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream(path, std::ios::binary) << contents;
+}
+
+// The ".txt" rule turns trace-10.0.0.1 into trace-10.0.0.txt, a file the
+// dialog never asked about: it is replaced only when the user says so.
+TEST_F(Shell, SaveListAsksBeforeReplacingAFileTheDialogDidNotName)
+{
+    std::string folder = Folder();
+    std::string target = folder + "\\trace-10.0.0.txt";
+    WriteFile(target, "old");
+    form->TraceList->ListAdd("new line");
+    for (int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer);
+        TMessageBoxDriver box(ReplaceCaption, answer);
+        {
+            TDialogDriver driver(folder + "\\trace-10.0.0.1", true);
+            Click(*form->TraceSaveButton);
+        }
+        EXPECT_TRUE(box.shown);
+        EXPECT_EQ(target + " already exists.\nDo you want to replace it?", box.text);
+        EXPECT_EQ(answer == IDYES ? "new line\r\n" : "old", Contents(target));
+    }
+    EXPECT_EQ(0u, TemporaryFiles(folder));
+}
+
+TEST_F(Shell, SaveListThatCannotWriteLeavesTheOldFileAndSaysWhy)
+{
+    std::string folder = Folder();
+    form->ScanIPList->ListAdd("127.0.0.1     localhost");
+
+    std::string aFolder = folder + "\\folder.txt";
+    CreateDirectoryA(aFolder.c_str(), nullptr);
+    std::string readOnly = folder + "\\readonly.txt";
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteFile(readOnly, "old");
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    std::string locked = folder + "\\locked.txt";
+    WriteFile(locked, "old");
+    HANDLE lock = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+
+    for (const std::string& target : {aFolder, readOnly, locked}) {
+        SCOPED_TRACE(target);
+        TMessageBoxDriver replace(ReplaceCaption, IDYES);
+        TMessageBoxDriver failure(FailureCaption, IDOK);
+        {
+            // A name the dialog takes; the ".txt" rule then names the target.
+            TDialogDriver driver(target.substr(0, target.size() - 4) + ".log", true);
+            Click(*form->ScanIPSaveButton);
+        }
+        EXPECT_TRUE(replace.shown);
+        ASSERT_TRUE(failure.shown);
+        std::string said = target + " could not be saved:\n";
+        EXPECT_EQ(said, failure.text.substr(0, said.size()));
+        EXPECT_GT(failure.text.size(), said.size()) << "the system's reason";
+    }
+    CloseHandle(lock);
+    EXPECT_TRUE(GetFileAttributesA(aFolder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ("old", Contents(readOnly));
+    EXPECT_EQ("old", Contents(locked));
+    EXPECT_EQ(0u, TemporaryFiles(folder));
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 std::string RunValue(DWORD* type = nullptr, DWORD* size = nullptr)

@@ -1,6 +1,9 @@
 // End to end: lanwick.exe started with "mini" lives in the tray; a click on
-// its icon brings the window; File > Exit ends it with 0 and no icon left.
+// its icon brings the window; File > Exit ends it with 0 and no icon left; the
+// autorun value of a copy in a folder with blanks starts it in the tray.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "support/support.h"
 
@@ -76,6 +79,49 @@ TEST(TrayProcess, AnyOtherArgumentStartsOnScreen)
     EXPECT_FALSE(TrayShowsAnIcon());
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, lanwick.WaitForExit(15000));
+}
+
+const char RunKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+std::string RunValue()
+{
+    char data[600] = {};
+    DWORD length = sizeof data;
+    if (RegGetValueA(HKEY_CURRENT_USER, RunKey, "OsLanwick", RRF_RT_REG_SZ, nullptr, data, &length) != ERROR_SUCCESS)
+        return "<none>";
+    return data;
+}
+
+// Where programs are installed: a folder with a blank in its path.
+TEST(TrayProcess, TheAutorunValueOfACopyInAFolderWithBlanksStartsItInTheTray)
+{
+    std::string folder = "C:\\Program Files\\Lanwick Test";
+    std::string copy = folder + "\\lanwick.exe";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileA(WindowsPath(getenv("LANWICK_EXE")).c_str(), copy.c_str(), FALSE));
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, RunKey, "OsLanwick");
+    {
+        TProgram installed;
+        ASSERT_NO_FATAL_FAILURE(StartCommandLine(installed, "\"" + copy + "\""));
+        HWND window = WaitForVisibleWindow("Lanwick", 20000);
+        ASSERT_NE(nullptr, window);
+        // File > Autorun.
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(4097, 0), 0);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(0, installed.WaitForExit(15000));
+    }
+    std::string value = RunValue();
+    EXPECT_EQ("\"" + copy + "\" mini", value);
+
+    TProgram atLogon;
+    ASSERT_NO_FATAL_FAILURE(StartCommandLine(atLogon, value));
+    ASSERT_NE(nullptr, TrayIconWindow(20000));
+    HWND window = FindWindowA(nullptr, "Lanwick");
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(IsWindowVisible(window));
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(0, atLogon.WaitForExit(15000));
+    RegDeleteKeyValueA(HKEY_CURRENT_USER, RunKey, "OsLanwick");
 }
 
 } // namespace

@@ -10,10 +10,26 @@
 #include <thread>
 
 #include "Unit1/Unit1.h"
+#include "probes/win32/portprobe.h"
 #include "scanport/scanport.h"
 #include "support/support.h"
 
 namespace {
+
+// Wine finds the names of ports whose low byte is 128 or more only when the
+// port is asked for sign-extended; each port is named either way.
+TEST(PortProbe, NamesEveryServiceOfTheDatabase)
+{
+    TWinPortProbe probe;
+    probe.Open();
+    const struct {
+        int port;
+        const char* name;
+    } cases[] = {{7, "echo"}, {80, "http"}, {135, "epmap"}, {1023, "lanwick"}, {1022, ""}, {0, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.name, probe.ServiceName(c.port)) << c.port;
+    probe.Close();
+}
 
 // A listening socket on 127.0.0.1.
 class TListener {

@@ -86,6 +86,11 @@ long TcpCounter(const std::string& name)
     return SnmpCounter("Tcp:", name);
 }
 
+long IpCounter(const std::string& name)
+{
+    return SnmpCounter("Ip:", name);
+}
+
 size_t OpenFileDescriptors()
 {
     WIN32_FIND_DATAA entry;
@@ -127,6 +132,11 @@ void StartLanwick(TProgram& program, const std::string& arguments)
     std::string commandLine = "\"" + WindowsPath(exe) + "\"";
     if (!arguments.empty())
         commandLine += " " + arguments;
+    StartCommandLine(program, commandLine);
+}
+
+void StartCommandLine(TProgram& program, std::string commandLine)
+{
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,

@@ -34,6 +34,8 @@ struct TProgram {
     long WaitForExit(DWORD timeoutMs);
 };
 void StartLanwick(TProgram& program, const std::string& arguments = "");
+// A program started from a whole command line, as Windows starts a Run value.
+void StartCommandLine(TProgram& program, std::string commandLine);
 
 // The program's visible top-level window with that caption, waited for.
 HWND WaitForVisibleWindow(const char* caption, DWORD timeoutMs);
@@ -51,6 +53,8 @@ bool SaveScreenshot(HWND window, const std::string& name);
 long IcmpCounter(const std::string& name);
 // The same for the TCP statistics, such as "ActiveOpens".
 long TcpCounter(const std::string& name);
+// The same for the IP statistics, such as "ReasmOKs".
+long IpCounter(const std::string& name);
 
 // The number of file descriptors this process holds on the Linux side, where
 // each Winsock socket is one.

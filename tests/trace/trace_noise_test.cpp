@@ -1,6 +1,7 @@
-// Traces while other programs' echo requests and replies cross the sandbox
-// (see noisy-topology.sh): no hop line may take another program's packet
-// for the answer to its probe.
+// Traces while other programs' echo requests and replies, some larger than
+// any small buffer, cross the sandbox (see noisy-topology.sh): no hop line may
+// take another program's packet, or a failed read of one, for the answer to
+// its probe.
 #include <gtest/gtest.h>
 
 #include "Unit1/Unit1.h"
@@ -13,8 +14,11 @@ TEST(TraceUnderNoise, EveryHopLineNamesTheRightAnswer)
     std::unique_ptr<TForm1> form = CreateForm1();
     // The other pings are under way.
     long receivedBefore = IcmpCounter("InEchoReps");
+    long reassembledBefore = IpCounter("ReasmOKs");
     Sleep(200);
     ASSERT_GT(IcmpCounter("InEchoReps"), receivedBefore);
+    // The large ones arrive in fragments.
+    ASSERT_GT(IpCounter("ReasmOKs"), reassembledBefore);
 
     form->TraceHostEdit->SetText("10.78.3.2");
     form->TraceTimeoutEdit->SetText("1000");

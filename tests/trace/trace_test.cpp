@@ -1,10 +1,14 @@
-// The Trace tab over real raw sockets, across routers in the test's own
-// namespaces (see topology.sh).
+// The Trace tab over real raw sockets, and through the ICMP service for a
+// user who may not open one, across routers in the test's own namespaces
+// (see topology.sh).
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
+#include "IdStack/IdStackWinsock.h"
 #include "Unit1/Unit1.h"
+#include "probes/win32/traceprobe.h"
 #include "support/support.h"
 #include "trace/trace.h"
 
@@ -24,6 +28,12 @@ size_t RawSockets()
     return lines > 0 ? lines - 1 : 0;
 }
 
+// A hop line without its Time column, which varies.
+std::string TraceTabHop(const std::string& line)
+{
+    return line.substr(0, 17) + "|" + line.substr(25);
+}
+
 class TraceTab : public ::testing::Test {
 protected:
     void SetUp() override { form = CreateForm1(); }
@@ -37,47 +47,86 @@ protected:
         return Lines(*f().TraceList);
     }
 
-    // A hop line without its Time column, which varies.
-    static std::string Hop(const std::string& line) { return line.substr(0, 17) + "|" + line.substr(25); }
+    static std::string Hop(const std::string& line) { return TraceTabHop(line); }
 
     TForm1& f() { return *form; }
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(TraceTab, AcrossTwoRoutersToTheTarget)
+// The routes that every way of probing must find alike, as hop lines
+// without their Time column.
+const struct {
+    const char* host;
+    int32_t timeout;
+    std::vector<const char*> hops;
+} Routes[] = {
+    {"10.78.3.2", 1000, {"10.78.1.2        |64    OK", "10.78.2.2        |63    OK", "10.78.3.2        |62    OK"}},
+    {"10.78.9.9", 1000, {"10.78.1.2        |64    OK", "10.78.5.2        |63    UNREACHABLE"}},
+    {"10.78.4.2", 300, {"10.78.1.2        |64    OK", "10.78.2.2        |63    OK", "0.0.0.0          |0     TIMEOUT"}},
+    {"127.0.0.1", 1000, {"127.0.0.1        |64    OK"}},
+    {"LocalHost", 1000, {"127.0.0.1        |64    OK"}},
+    // Nothing is sent for a host that does not resolve: the wait runs out.
+    {"nosuch.lanwick.test", 200, {"0.0.0.0          |0     TIMEOUT"}},
+};
+
+void ExpectRoutes(const std::function<std::vector<std::string>(const char*, const char*)>& trace)
 {
     size_t socketsBefore = RawSockets();
-    std::vector<std::string> lines = Trace("10.78.3.2");
-    ASSERT_EQ(4u, lines.size());
-    EXPECT_EQ(Header, lines[0]);
-    EXPECT_EQ("10.78.1.2        |64    OK", Hop(lines[1]));
-    EXPECT_EQ("10.78.2.2        |63    OK", Hop(lines[2]));
-    EXPECT_EQ("10.78.3.2        |62    OK", Hop(lines[3]));
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::string time = lines[i].substr(17, 8);
-        EXPECT_TRUE(isdigit(static_cast<unsigned char>(time[0]))) << lines[i];
+    for (const auto& route : Routes) {
+        SCOPED_TRACE(route.host);
+        long sentBefore = IcmpCounter("OutEchos");
+        std::vector<std::string> lines = trace(route.host, std::to_string(route.timeout).c_str());
+        ASSERT_EQ(route.hops.size() + 1, lines.size());
+        EXPECT_EQ(Header, lines[0]);
+        for (size_t hop = 0; hop < route.hops.size(); ++hop)
+            EXPECT_EQ(route.hops[hop], TraceTabHop(lines[hop + 1]));
+        std::string last = lines.back();
+        int32_t time = std::stoi(last.substr(17, 8));
+        if (last.find("TIMEOUT") != std::string::npos) {
+            EXPECT_GE(time, route.timeout * 8 / 10);
+        }
+        if (route.host[0] == 'n') {
+            EXPECT_EQ(sentBefore, IcmpCounter("OutEchos"));
+        }
     }
     EXPECT_EQ(socketsBefore, RawSockets());
+}
+
+TEST_F(TraceTab, TheRawSocketFindsEachRoute)
+{
+    ExpectRoutes([this](const char* host, const char* timeout) { return Trace(host, timeout); });
     for (TControl* control : {f().TraceHostEdit, f().TraceTimeoutEdit, f().TraceMaxHopsEdit, f().TraceStartButton})
         EXPECT_TRUE(control->GetEnabled());
 }
 
-TEST_F(TraceTab, UnreachableEndsWithTheRoutersAddress)
-{
-    std::vector<std::string> lines = Trace("10.78.9.9");
-    ASSERT_EQ(3u, lines.size());
-    EXPECT_EQ("10.78.1.2        |64    OK", Hop(lines[1]));
-    EXPECT_EQ("10.78.5.2        |63    UNREACHABLE", Hop(lines[2]));
-}
+// Windows refuses a raw socket to a user who is not an administrator
+// (WSAEACCES); the socket layer here refuses it the same way.
+class TRefusingStack : public TIdStackWinsock {
+public:
+    TSocket Socket(int, int, int) override
+    {
+        ++Refusals;
+        return InvalidSocket;
+    }
+    int LastError() override { return WSAEACCES; }
+    int Refusals = 0;
+};
 
-TEST_F(TraceTab, SilentTargetEndsWithATimeoutLine)
+TEST_F(TraceTab, WithoutARawSocketTheIcmpServiceFindsTheSameRoutes)
 {
-    std::vector<std::string> lines = Trace("10.78.4.2", "300");
-    ASSERT_EQ(4u, lines.size());
-    EXPECT_EQ("10.78.1.2        |64    OK", Hop(lines[1]));
-    EXPECT_EQ("10.78.2.2        |63    OK", Hop(lines[2]));
-    EXPECT_EQ("0.0.0.0          |0     TIMEOUT", Hop(lines[3]));
-    EXPECT_GE(std::stoi(lines[3].substr(17, 8)), 250);
+    TRefusingStack stack;
+    TWinTraceProbe probe([&stack]() -> TIdStack& { return stack; });
+    BindTraceTab({*f().TraceHostEdit, *f().TraceTimeoutEdit, *f().TraceMaxHopsEdit, *f().TraceStartButton,
+                  *f().TraceList, *f().Pump},
+                 probe);
+    ExpectRoutes([this, &stack](const char* host, const char* timeout) {
+        stack.Refusals = 0;
+        std::vector<std::string> lines = Trace(host, timeout);
+        // Decided once per trace, at its first probe.
+        EXPECT_EQ(1, stack.Refusals);
+        return lines;
+    });
+    BindTools(f());
 }
 
 TEST_F(TraceTab, HopLimitEndsTheTraceAfterMaxHopsLessOneProbes)
@@ -101,16 +150,6 @@ TEST_F(TraceTab, NoProbeIsSentBelowTwoHops)
     }
 }
 
-TEST_F(TraceTab, LoopbackAnswersAtTheFirstHop)
-{
-    std::vector<std::string> lines = Trace("127.0.0.1");
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ("127.0.0.1        |64    OK", Hop(lines[1]));
-    lines = Trace("LocalHost");
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ("127.0.0.1        |64    OK", Hop(lines[1]));
-}
-
 TEST_F(TraceTab, FieldsAreCappedAndTheHostTrimmed)
 {
     std::vector<std::string> lines = Trace(" \t10.78.3.2  ", "20000", "5000");
@@ -132,16 +171,6 @@ TEST_F(TraceTab, NegativeTimeoutPollsOnceInsteadOfBlocking)
     ASSERT_LE(lines.size(), 4u);
     EXPECT_EQ("0.0.0.0          |0     TIMEOUT", Hop(lines.back()));
     EXPECT_EQ("-2", f().TraceTimeoutEdit->GetText());
-}
-
-TEST_F(TraceTab, UnresolvableHostSendsNothingAndTimesOut)
-{
-    long sentBefore = IcmpCounter("OutEchos");
-    std::vector<std::string> lines = Trace("nosuch.lanwick.test", "200");
-    ASSERT_EQ(2u, lines.size());
-    EXPECT_EQ("0.0.0.0          |0     TIMEOUT", Hop(lines[1]));
-    EXPECT_GE(std::stoi(lines[1].substr(17, 8)), 150);
-    EXPECT_EQ(sentBefore, IcmpCounter("OutEchos"));
 }
 
 TEST_F(TraceTab, ClosingTheWindowEndsTheTraceAndLeavesNoSocket)
