@@ -47,3 +47,4 @@ lanwick_test(scanport_test SOURCES scanport/scanport_test.cpp SERVICES scanport/
 lanwick_test(scanip_test SOURCES ScanIP/scanip_test.cpp HOSTS ScanIP/hosts)
 lanwick_test(shell_test SOURCES Unit1/shell_test.cpp)
 lanwick_test(tray_process_test SOURCES Unit1/tray_process_test.cpp)
+lanwick_test(responsive_test SOURCES Unit1/responsive_test.cpp TOPOLOGY Unit1/topology.sh)
