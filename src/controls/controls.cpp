@@ -109,14 +109,19 @@ void RegisterClassesOnce()
 
 bool terminated = false;
 
-// The controls whose drawing waits for the next frame, and when the last
-// frame was drawn.
+// The controls whose drawing waits for the next frame; when the last frame
+// was drawn and how long the next one waits. Frames come at most once a
+// frame of the display, and never closer than three times what the last one
+// took to draw: drawing takes at most a quarter of a busy run's time.
 std::vector<TControl*>& HeldControls()
 {
     static std::vector<TControl*> held;
     return held;
 }
 double lastFrameMs = -1e9;
+double frameIntervalMs = FrameMs;
+const double FrameSpacingPerDrawing = 3;
+double lastPumpMs = -1e9;
 
 double NowMs()
 {
@@ -128,12 +133,13 @@ double NowMs()
 
 bool FrameDue()
 {
-    return NowMs() - lastFrameMs >= FrameMs;
+    return NowMs() - lastFrameMs >= frameIntervalMs;
 }
 
-bool DrawsInFrames(TControlKind kind)
+void PaintFrameIfDue()
 {
-    return kind == TControlKind::ResultList || kind == TControlKind::Label || kind == TControlKind::ProgressBar;
+    if (FrameDue())
+        PaintHeldControls();
 }
 
 } // namespace
@@ -159,45 +165,57 @@ void TControl::Detach()
         auto& held = HeldControls();
         held.erase(std::remove(held.begin(), held.end(), this), held.end());
         held_ = false;
+        pendingText_.reset();
+        pendingPosition_.reset();
     }
     Registry().erase(handle_);
     handle_ = nullptr;
 }
 
-bool TControl::DrawsNow()
+// A list's drawing is switched off while it is held; a label or a progress
+// bar simply keeps its new value until the frame.
+void TControl::Hold()
 {
-    if (FrameDue()) {
-        PaintHeldControls();
-        lastFrameMs = NowMs();
-        return true;
-    }
-    if (!held_) {
+    if (held_)
+        return;
+    if (kind_ == TControlKind::ResultList)
         SendMessageA(handle_, WM_SETREDRAW, FALSE, 0);
-        held_ = true;
-        HeldControls().push_back(this);
-    }
-    return false;
+    held_ = true;
+    HeldControls().push_back(this);
 }
 
+// A label and a progress bar draw themselves as their value arrives. A
+// list, drawn again, updates its scroll bar itself and paints every line it
+// shows, so its background needs no erasing: that would cost as much again.
 void TControl::Release()
 {
     held_ = false;
+    if (pendingText_)
+        SendMessageA(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pendingText_->c_str()));
+    if (pendingPosition_)
+        SendMessageA(handle_, PBM_SETPOS, *pendingPosition_, 0);
+    pendingText_.reset();
+    pendingPosition_.reset();
+    if (kind_ != TControlKind::ResultList)
+        return;
     if (pendingTop_ >= 0)
         SendMessageA(handle_, LB_SETTOPINDEX, pendingTop_, 0);
     pendingTop_ = -1;
     SendMessageA(handle_, WM_SETREDRAW, TRUE, 0);
-    RedrawWindow(handle_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void PaintHeldControls()
 {
     if (HeldControls().empty())
         return;
+    double started = NowMs();
     std::vector<TControl*> held;
     held.swap(HeldControls());
     for (TControl* control : held)
         control->Release();
     lastFrameMs = NowMs();
+    frameIntervalMs = std::max<double>(FrameMs, FrameSpacingPerDrawing * (lastFrameMs - started));
 }
 
 void TControl::Repaint()
@@ -210,6 +228,8 @@ std::string TControl::GetText() const
 {
     if (!handle_)
         return {};
+    if (pendingText_)
+        return *pendingText_;
     int length = GetWindowTextLengthA(handle_);
     std::string text(static_cast<size_t>(length) + 1, '\0');
     int copied = GetWindowTextA(handle_, &text[0], length + 1);
@@ -221,8 +241,12 @@ void TControl::SetText(const std::string& text)
 {
     if (!handle_)
         return;
-    if (DrawsInFrames(kind_))
-        DrawsNow();
+    if (kind_ == TControlKind::Label) {
+        Hold();
+        pendingText_ = text;
+        PaintFrameIfDue();
+        return;
+    }
     SendMessageA(handle_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -262,7 +286,14 @@ int TControl::ListAdd(const std::string& line)
 {
     if (!handle_)
         return LB_ERR;
-    DrawsNow();
+    int index = AddHeld(line);
+    PaintFrameIfDue();
+    return index;
+}
+
+int TControl::AddHeld(const std::string& line)
+{
+    Hold();
     return static_cast<int>(SendMessageA(handle_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str())));
 }
 
@@ -307,21 +338,25 @@ void TControl::Clear()
     ListClear();
 }
 
+// The line goes in and becomes current before the list is drawn, so a list
+// is never scrolled a line at a time.
 void TControl::Add(const TResultLine& line)
 {
-    ListAdd(line.Text);
+    if (!handle_)
+        return;
+    int index = AddHeld(line.Text);
     if (line.Current)
-        ListSetCurrent(ListCount() - 1);
+        ListSetCurrent(index);
+    PaintFrameIfDue();
 }
 
 void TControl::ProgressPosition(int position)
 {
     if (!handle_)
         return;
-    bool drawsNow = DrawsNow();
-    SendMessageA(handle_, PBM_SETPOS, position, 0);
-    if (drawsNow)
-        Repaint();
+    Hold();
+    pendingPosition_ = position;
+    PaintFrameIfDue();
 }
 
 void TControl::ProgressMaximum(int maximum)
@@ -581,8 +616,15 @@ void CentreOnScreen(TControl& window)
     SetWindowPos(window.Handle(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void ProcessMessagesEveryFrame()
+{
+    if (NowMs() - lastPumpMs >= FrameMs)
+        ProcessMessages();
+}
+
 void ProcessMessages()
 {
+    lastPumpMs = NowMs();
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {

@@ -6,10 +6,12 @@
 // enabled" answers false. A tool that runs inside a click handler therefore
 // sees a closed main window as a stop request and never touches a dead HWND.
 //
-// Frames: lines, texts, positions and ranges are set at once, so whatever
-// reads them sees the current values, but a list, label or progress bar that
-// changes again within a frame of the last drawing is drawn at the next frame
-// (by the pump) or when the run ends, not with every change.
+// Frames: a list, label or progress bar that changes is drawn with the next
+// frame: at once when one is due, else by the pump or when the run ends, not
+// with every change. Lines go into a list at once, with its drawing held; a
+// label's text and a bar's position are kept by the control at once, so
+// whatever reads them through it sees the current values, and reach the
+// window with the frame.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,9 +106,9 @@ private:
     bool FilterTypedChar(WPARAM& ch) const;
     void SwitchPage(int newIndex);
     void Repaint();
-    // Before a visible change: true when it is drawn now, false when the
-    // control is held, its drawing off, until the next frame.
-    bool DrawsNow();
+    // Before a visible change: the control waits for the next frame.
+    void Hold();
+    int AddHeld(const std::string& line);
     friend void PaintHeldControls();
     void Release();
 
@@ -118,7 +121,10 @@ private:
     SIZE fixedSize_ = {0, 0};
     int selectedTab_ = 0;
     bool held_ = false;
-    int pendingTop_ = -1;  // the line a held list scrolls to at the frame
+    // What a held control shows at the frame.
+    int pendingTop_ = -1;
+    std::optional<std::string> pendingText_;
+    std::optional<int> pendingPosition_;
     std::vector<TControl*> pages_;
     std::vector<std::unique_ptr<TControl>> children_;
 };
@@ -152,6 +158,9 @@ void CentreOnScreen(TControl& window);
 // WM_QUIT sets the terminate flag; every other message is dispatched. Then
 // draws the held controls when a frame is due.
 void ProcessMessages();
+// The same, unless the pump ran within the last frame: each look at an empty
+// queue costs as much as a fast step of a run.
+void ProcessMessagesEveryFrame();
 // Draws every held control now.
 void PaintHeldControls();
 // Set by a WM_QUIT: the application is ending.
@@ -168,7 +177,7 @@ void RunMessageLoop(TControl& mainWindow, bool startHidden);
 class TWindowPump : public TPump {
 public:
     explicit TWindowPump(const TControl& window) : window_(window) {}
-    void Pump() override { ProcessMessages(); }
+    void Pump() override { ProcessMessagesEveryFrame(); }
     bool Ending() const override { return !window_.Exists(); }
     void Flush() override { PaintHeldControls(); }
 

@@ -27,8 +27,7 @@ bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump)
     const TSlicedWait wait(GetTickCount(), static_cast<int32_t>(limitMs));
     for (;;) {
         DWORD slice = static_cast<DWORD>(wait.Slice(GetTickCount()));
-        DWORD woke = MsgWaitForMultipleObjectsEx(event ? 1 : 0, event ? &event : nullptr, slice, QS_ALLINPUT,
-                                                 MWMO_INPUTAVAILABLE);
+        DWORD woke = MsgWaitForMultipleObjectsEx(event ? 1 : 0, event ? &event : nullptr, slice, QS_ALLINPUT, 0);
         if (event && woke == WAIT_OBJECT_0)
             return true;
         if (woke == WAIT_FAILED || wait.Remaining(GetTickCount()) == 0)
