@@ -76,6 +76,8 @@ TReplyStatus TFakeTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump&)
 {
     Ttls.push_back(ttl);
     Timeouts.push_back(timeoutMs);
+    if (OnEcho)
+        OnEcho(ttl);
     if (ttl == FailAtHop)
         throw std::runtime_error("probe failed");
     if (static_cast<size_t>(ttl) <= Replies.size())

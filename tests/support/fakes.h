@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/console.h"
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/connects.h"
@@ -95,6 +96,7 @@ public:
     std::vector<TReplyStatus> Replies;
     bool RefuseToOpen = false;
     int FailAtHop = 0;  // Echo throws at this hop
+    std::function<void(int32_t ttl)> OnEcho;
     std::string Target;
     std::vector<int32_t> Ttls, Timeouts;
     int Opens = 0, Closes = 0;
@@ -119,6 +121,22 @@ public:
     std::vector<TBatch> Batches;
     std::function<void(size_t batch)> OnBatch;
     int Opens = 0, Closes = 0;
+};
+
+class TFakeConsole : public TConsole {
+public:
+    void WriteOut(const std::string& text) override { Out += text; }
+    void WriteErr(const std::string& text) override { Err += text; }
+    bool Interrupted() const override { return Interrupt; }
+    bool ErrIsTerminal() const override { return Terminal; }
+    std::string ToUtf8(const std::string& systemText) const override { return systemText; }
+    const char* LineEnd() const override { return "\n"; }
+    std::chrono::steady_clock::time_point Now() const override { return Clock; }
+
+    std::string Out, Err;
+    bool Interrupt = false;
+    bool Terminal = false;
+    std::chrono::steady_clock::time_point Clock;
 };
 
 // A reply of the kind from a source, as the echo client decodes one.

@@ -1,0 +1,40 @@
+// lanwick-cli: the window's five tools from a terminal, over the same runs,
+// rules and lines, with CSV and JSON output and an exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/console.h"
+#include "probes/connects.h"
+#include "probes/echo.h"
+#include "probes/hops.h"
+#include "probes/lookup.h"
+#include "scanport/scanport.h"
+
+// The system under the program: its console and the tools' probes.
+struct TCliSystem {
+    TConsole& Console;
+    TLookupProbe& Lookup;
+    TPingProbe& Ping;
+    TTraceProbe& Trace;
+    TPortProbe& Ports;
+    // How many connects a port scan starts at once.
+    int PortBatchWidth;
+};
+
+// Exit statuses.
+const int ExitAnswered = 0;     // the tool got answers
+const int ExitNoAnswer = 1;     // the target gave none, or could not be reached
+const int ExitUsage = 2;        // the command line is wrong
+const int ExitInterrupted = 130;  // Ctrl+C
+
+// Runs the program with its arguments, the program's name left out.
+int RunConsoleProgram(const std::vector<std::string>& arguments, TCliSystem& system);
+
+// The ports of "-p FIRST-LAST" (or one PORT), tested batchWidth at a time;
+// throws a usage error for anything but a range within 0-65535.
+TPortRange ParsePortRange(const std::string& text, int batchWidth);
+
+// The names of the host command's result values.
+extern const std::vector<std::string> HostFields;

@@ -1,0 +1,107 @@
+// The console program's view of its terminal, and the controls its tools
+// work on: fields given on the command line, a Stop that Ctrl+C presses, and
+// a progress line on the terminal.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "core/pump.h"
+#include "core/widgets.h"
+
+// What the program needs of the system's console, and the progress line it
+// keeps on the error stream: results and messages take its place.
+class TConsole {
+public:
+    virtual ~TConsole() = default;
+    // Results, and only results.
+    void Out(const std::string& text);
+    // Messages.
+    void Err(const std::string& text);
+    // A one-line indicator in place of the last one, or none.
+    void ShowProgress(const std::string& line);
+    void ClearProgress();
+
+    // The streams as the system has them.
+    virtual void WriteOut(const std::string& text) = 0;
+    virtual void WriteErr(const std::string& text) = 0;
+    // The user pressed Ctrl+C.
+    virtual bool Interrupted() const = 0;
+    virtual bool ErrIsTerminal() const = 0;
+    // A text as the system's calls give it, in UTF-8.
+    virtual std::string ToUtf8(const std::string& systemText) const = 0;
+    // How a line of text ends on this system.
+    virtual const char* LineEnd() const = 0;
+    virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+
+private:
+    size_t progressLength_ = 0;
+};
+
+// A field given on the command line. A run that corrects its value says so
+// on the console.
+class TConsoleField : public TWidget {
+public:
+    TConsoleField(TConsole& console, std::string command, std::string option, std::string text)
+        : console_(console), command_(std::move(command)), option_(std::move(option)), text_(std::move(text))
+    {
+    }
+    std::string GetText() const override { return text_; }
+    void SetText(const std::string& text) override;
+    bool GetEnabled() const override { return enabled_; }
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+
+private:
+    TConsole& console_;
+    std::string command_, option_, text_;
+    bool enabled_ = true;
+};
+
+// A control that only holds its text and state: Start, a label, a result
+// field, and a tab's Stop, which reads pressed once the user has pressed
+// Ctrl+C.
+class TConsoleControl : public TWidget {
+public:
+    explicit TConsoleControl(const TConsole* interrupts = nullptr) : interrupts_(interrupts) {}
+    std::string GetText() const override { return text_; }
+    void SetText(const std::string& text) override { text_ = text; }
+    bool GetEnabled() const override { return enabled_ && !(interrupts_ && interrupts_->Interrupted()); }
+    void SetEnabled(bool enabled) override { enabled_ = enabled; }
+
+private:
+    const TConsole* interrupts_;
+    std::string text_;
+    bool enabled_ = false;
+};
+
+class TConsoleProgress : public TProgressBar {
+public:
+    void ProgressPosition(int position) override { Position = position; }
+    void ProgressMaximum(int maximum) override { Maximum = maximum; }
+    int Position = 0;
+    int Maximum = 0;
+};
+
+// Keeps a one-line progress indicator on a terminal's error stream while a
+// run goes on (from half a second on, ten times a second) and takes it away
+// at the end; Ctrl+C ends the run.
+class TConsolePump : public TPump {
+public:
+    TConsolePump(TConsole& console, bool showProgress, std::function<std::string()> progressText)
+        : console_(console), show_(showProgress && console.ErrIsTerminal()), text_(std::move(progressText)),
+          shownAt_(console.Now() + FirstShowing - Interval)
+    {
+    }
+    static constexpr std::chrono::milliseconds FirstShowing{500};
+    static constexpr std::chrono::milliseconds Interval{100};
+    void Pump() override;
+    bool Ending() const override { return console_.Interrupted(); }
+    void Flush() override { console_.ClearProgress(); }
+
+private:
+    TConsole& console_;
+    bool show_;
+    std::function<std::string()> text_;
+    std::chrono::steady_clock::time_point shownAt_;
+};

@@ -1,0 +1,74 @@
+// lanwick-cli natively: the tools over POSIX sockets and the system resolver.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/cli.h"
+#include "probes/posix/lookup.h"
+#include "probes/posix/pingprobe.h"
+#include "probes/posix/portprobe.h"
+#include "probes/posix/traceprobe.h"
+
+namespace {
+
+// Connects a port scan starts at once, when the open-file limit allows.
+const int WidestBatch = 1024;
+// Files the program keeps besides a batch's sockets.
+const rlim_t OtherFiles = 32;
+
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int)
+{
+    interrupted = 1;
+}
+
+class TPosixConsole : public TConsole {
+public:
+    void WriteOut(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+    void WriteErr(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    bool Interrupted() const override { return interrupted != 0; }
+    bool ErrIsTerminal() const override { return isatty(STDERR_FILENO) != 0; }
+    std::string ToUtf8(const std::string& systemText) const override { return systemText; }
+    const char* LineEnd() const override { return "\n"; }
+};
+
+// As wide as the open-file limit allows, raised as far as it may be.
+int PortBatchWidth()
+{
+    rlimit files;
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 32;
+    rlim_t wanted = WidestBatch + OtherFiles;
+    if (files.rlim_cur < wanted) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY || files.rlim_max > wanted ? wanted : files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    rlim_t width = files.rlim_cur > OtherFiles ? files.rlim_cur - OtherFiles : 1;
+    return static_cast<int>(width < WidestBatch ? width : WidestBatch);
+}
+
+} // namespace
+
+// Ctrl+C only marks the run as stopped (no SA_RESTART: a wait wakes, and
+// still runs to its end): the run ends after its step and prints what it
+// found.
+int main(int argc, char** argv)
+{
+    struct sigaction action = {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+
+    TPosixConsole console;
+    TPosixLookup lookup;
+    TPosixPingProbe ping;
+    TPosixTraceProbe trace;
+    TPosixPortProbe ports;
+    TCliSystem system = {console, lookup, ping, trace, ports, PortBatchWidth()};
+    int status = RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
+    std::fflush(stdout);
+    return status;
+}

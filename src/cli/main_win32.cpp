@@ -1,0 +1,70 @@
+// lanwick-cli.exe: the tools over the same Win32 probes as the window.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+
+#include "IdStack/IdComponent.h"
+#include "cli/cli.h"
+#include "probes/win32/lookup.h"
+#include "probes/win32/pingprobe.h"
+#include "probes/win32/portprobe.h"
+#include "probes/win32/traceprobe.h"
+
+namespace {
+
+// select's sets hold 64 sockets here; a batch keeps to the window's 32.
+const int PortBatchWidth = 32;
+
+volatile LONG interrupted = 0;
+
+BOOL WINAPI OnControl(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    InterlockedExchange(&interrupted, 1);
+    return TRUE;
+}
+
+class TWinConsole : public TConsole {
+public:
+    void WriteOut(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
+    void WriteErr(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    bool Interrupted() const override { return interrupted != 0; }
+    bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
+    const char* LineEnd() const override { return "\r\n"; }
+    // The system's calls give texts in the ANSI code page.
+    std::string ToUtf8(const std::string& systemText) const override
+    {
+        int wide = MultiByteToWideChar(CP_ACP, 0, systemText.data(), static_cast<int>(systemText.size()), nullptr, 0);
+        std::wstring text(static_cast<size_t>(wide), L'\0');
+        MultiByteToWideChar(CP_ACP, 0, systemText.data(), static_cast<int>(systemText.size()), &text[0], wide);
+        int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<size_t>(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &utf8[0], size, nullptr, nullptr);
+        return utf8;
+    }
+};
+
+} // namespace
+
+// Output goes out as written: line ends are the program's own.
+int main(int argc, char** argv)
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleCtrlHandler(OnControl, TRUE);
+
+    TWinConsole console;
+    TWinLookup lookup;
+    TWinPingProbe ping;
+    TWinTraceProbe trace(EnsureSocketStack);
+    TWinPortProbe ports;
+    TCliSystem system = {console, lookup, ping, trace, ports, PortBatchWidth};
+    int status = RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,109 @@
+#include "output.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using TJson = nlohmann::ordered_json;
+
+const char CsvLineEnd[] = "\r\n";
+
+std::string CsvValue(const TField& field)
+{
+    if (const int64_t* number = std::get_if<int64_t>(&field.Value))
+        return std::to_string(*number);
+    if (const std::string* text = std::get_if<std::string>(&field.Value))
+        return CsvField(*text);
+    return "";
+}
+
+TJson JsonValue(const TField& field, const TConsole& console)
+{
+    if (const int64_t* number = std::get_if<int64_t>(&field.Value))
+        return *number;
+    if (const std::string* text = std::get_if<std::string>(&field.Value))
+        return console.ToUtf8(*text);
+    return nullptr;
+}
+
+TJson JsonObject(const TRecord& record, const TConsole& console)
+{
+    TJson object = TJson::object();
+    for (const TField& field : record)
+        object[field.Name] = JsonValue(field, console);
+    return object;
+}
+
+} // namespace
+
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char ch : text) {
+        if (ch == '"')
+            quoted += '"';
+        quoted += ch;
+    }
+    return quoted + "\"";
+}
+
+TOutput::TOutput(TConsole& console, TFormat format, std::vector<std::string> fields)
+    : console_(console), format_(format), fields_(std::move(fields))
+{
+    if (format_ != TFormat::Csv)
+        return;
+    std::string header;
+    for (const std::string& field : fields_)
+        header += (header.empty() ? "" : ",") + CsvField(field);
+    console_.Out(header + CsvLineEnd);
+}
+
+void TOutput::Add(const TResultLine& line)
+{
+    if (line.Kind == TLineKind::Result)
+        results_.push_back(line);
+    else if (line.Kind == TLineKind::Message)
+        messages_.push_back(line.Text);
+
+    if (format_ == TFormat::Text) {
+        console_.Out(line.Text + console_.LineEnd());
+    } else if (format_ == TFormat::Csv && line.Kind == TLineKind::Result) {
+        std::string row;
+        for (size_t i = 0; i < line.Record.size(); ++i)
+            row += (i ? "," : "") + CsvValue(line.Record[i]);
+        console_.Out(row + CsvLineEnd);
+    } else if (format_ == TFormat::Csv && line.Kind == TLineKind::Message) {
+        console_.Err("lanwick-cli: " + line.Text + console_.LineEnd());
+    }
+}
+
+void TOutput::Note(const std::string& message)
+{
+    if (format_ == TFormat::Json)
+        messages_.push_back(message);
+    else
+        console_.Err("lanwick-cli: " + message + console_.LineEnd());
+}
+
+// Text that is not UTF-8 (a resolver may return any bytes) is never lost:
+// each invalid byte becomes U+FFFD.
+void TOutput::Finish(const std::string& command, const TRecord& parameters, bool stopped)
+{
+    if (format_ != TFormat::Json)
+        return;
+    TJson document = TJson::object();
+    document["command"] = command;
+    document["parameters"] = JsonObject(parameters, console_);
+    TJson results = TJson::array();
+    for (const TResultLine& line : results_)
+        results.push_back(JsonObject(line.Record, console_));
+    document["results"] = results;
+    TJson messages = TJson::array();
+    for (const std::string& message : messages_)
+        messages.push_back(console_.ToUtf8(message));
+    document["messages"] = messages;
+    document["stopped"] = stopped;
+    console_.Out(document.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n");
+}

@@ -1,0 +1,205 @@
+#include "icmpsocket.h"
+
+#include <arpa/inet.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "IdIcmpClient/IdRawHeaders.h"
+#include "core/waits.h"
+
+namespace {
+
+const int On = 1;
+
+uint16_t IdentifierOf(const std::vector<uint8_t>& request)
+{
+    return ReadLittle16(request.data() + EchoField::Identifier);
+}
+
+uint16_t SequenceOf(const std::vector<uint8_t>& request)
+{
+    return ReadLittle16(request.data() + EchoField::Sequence);
+}
+
+sockaddr_in SocketAddress(const TAddressBytes& address)
+{
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    std::memcpy(&to.sin_addr, address.data(), address.size());
+    return to;
+}
+
+TAddressBytes AddressOf(const sockaddr_in& from)
+{
+    TAddressBytes address;
+    std::memcpy(address.data(), &from.sin_addr, address.size());
+    return address;
+}
+
+// The time-to-live the system reports beside a datagram (IP_RECVTTL).
+uint8_t TtlOf(msghdr& message)
+{
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item))
+        if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL) {
+            int ttl = 0;
+            std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
+            return static_cast<uint8_t>(ttl);
+        }
+    return 0;
+}
+
+} // namespace
+
+uint32_t MonotonicMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+}
+
+std::vector<uint8_t> PingRequest(uint16_t identifier, uint16_t sequence, uint32_t dataSize)
+{
+    std::vector<uint8_t> request(EchoField::HeaderSize + dataSize, 0);
+    request[EchoField::Type] = IcmpType::EchoRequest;
+    request[EchoField::Identifier] = static_cast<uint8_t>(identifier);
+    request[EchoField::Identifier + 1] = static_cast<uint8_t>(identifier >> 8);
+    request[EchoField::Sequence] = static_cast<uint8_t>(sequence);
+    request[EchoField::Sequence + 1] = static_cast<uint8_t>(sequence >> 8);
+    uint16_t checksum = InternetChecksum(request.data(), request.size());
+    request[EchoField::Checksum] = static_cast<uint8_t>(checksum);
+    request[EchoField::Checksum + 1] = static_cast<uint8_t>(checksum >> 8);
+    return request;
+}
+
+void TIcmpSocket::Open()
+{
+    Close();
+    socket_ = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    raw_ = socket_ >= 0;
+    if (!raw_)
+        socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (socket_ < 0)
+        throw std::system_error(errno, std::generic_category(),
+                                "no ICMP socket (run as root, or allow this group in net.ipv4.ping_group_range)");
+    if (!raw_) {
+        setsockopt(socket_, IPPROTO_IP, IP_RECVERR, &On, sizeof On);
+        setsockopt(socket_, IPPROTO_IP, IP_RECVTTL, &On, sizeof On);
+    }
+    buffer_.assign(ReplyBufferSize, 0);
+}
+
+void TIcmpSocket::Close()
+{
+    if (socket_ >= 0)
+        close(socket_);
+    socket_ = -1;
+}
+
+bool TIcmpSocket::Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl)
+{
+    // -1 is the system's default time-to-live.
+    int hops = ttl > 0 ? ttl : -1;
+    setsockopt(socket_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    sockaddr_in to = SocketAddress(destination);
+    return sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0;
+}
+
+TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TAddressBytes& destination, const std::vector<uint8_t>& request,
+                                           int ttl, int32_t timeoutMs, TPump& pump)
+{
+    TAnswer answer;
+    const TSlicedWait wait(MonotonicMs(), timeoutMs);
+    // A send that fails, or a host that did not resolve, waits out its time.
+    bool sent = destination != TAddressBytes{0, 0, 0, 0} && Send(destination, request, ttl);
+    for (;;) {
+        pollfd ready = {socket_, POLLIN, 0};
+        int woke = poll(sent ? &ready : nullptr, sent ? 1 : 0, wait.Slice(MonotonicMs()));
+        if (woke > 0 && Receive(ready.revents, request, answer))
+            return answer;
+        if (wait.Remaining(MonotonicMs()) == 0)
+            return answer;
+        if (woke <= 0)
+            pump.Pump();
+    }
+}
+
+bool TIcmpSocket::Receive(short events, const std::vector<uint8_t>& request, TAnswer& answer)
+{
+    if (raw_)
+        return ReceiveRaw(IdentifierOf(request), SequenceOf(request), answer);
+    if (events & POLLERR)
+        return ReceiveError(SequenceOf(request), answer);
+    return ReceiveDatagram(SequenceOf(request), answer);
+}
+
+bool TIcmpSocket::ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& answer)
+{
+    ssize_t count = recv(socket_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+    if (count <= 0 || !AnswersProbe(buffer_.data(), static_cast<int>(count), identifier, sequence))
+        return false;
+    const size_t icmp = IcmpOffset(buffer_.data());
+    answer.Arrived = true;
+    answer.Type = buffer_[icmp];
+    answer.Code = buffer_[icmp + 1];
+    std::memcpy(answer.Source.data(), &buffer_[IpField::Source], answer.Source.size());
+    answer.Ttl = buffer_[IpField::Ttl];
+    answer.EchoedBytes = static_cast<size_t>(count) - icmp - EchoField::HeaderSize;
+    return true;
+}
+
+// The system hands a datagram socket only the echo replies that carry its
+// own identifier, as the ICMP message alone.
+bool TIcmpSocket::ReceiveDatagram(uint16_t sequence, TAnswer& answer)
+{
+    sockaddr_in from = {};
+    char control[64];
+    iovec data = {buffer_.data(), buffer_.size()};
+    msghdr message = {&from, sizeof from, &data, 1, control, sizeof control, 0};
+    ssize_t count = recvmsg(socket_, &message, MSG_DONTWAIT);
+    if (count < static_cast<ssize_t>(EchoField::HeaderSize) || buffer_[EchoField::Type] != IcmpType::EchoReply ||
+        ReadLittle16(buffer_.data() + EchoField::Sequence) != sequence)
+        return false;
+    answer.Arrived = true;
+    answer.Type = IcmpType::EchoReply;
+    answer.Source = AddressOf(from);
+    answer.Ttl = TtlOf(message);
+    answer.EchoedBytes = static_cast<size_t>(count) - EchoField::HeaderSize;
+    return true;
+}
+
+// An ICMP error about one of our requests: the request itself comes back,
+// with the error, the router that sent it and its time-to-live beside it.
+bool TIcmpSocket::ReceiveError(uint16_t sequence, TAnswer& answer)
+{
+    sockaddr_in to = {};
+    char control[512];
+    iovec data = {buffer_.data(), buffer_.size()};
+    msghdr message = {&to, sizeof to, &data, 1, control, sizeof control, 0};
+    ssize_t count = recvmsg(socket_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    if (count < static_cast<ssize_t>(EchoField::HeaderSize) ||
+        ReadLittle16(buffer_.data() + EchoField::Sequence) != sequence)
+        return false;
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
+        if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_RECVERR)
+            continue;
+        const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(item));
+        if (error->ee_origin != SO_EE_ORIGIN_ICMP)
+            return false;
+        const auto* offender = reinterpret_cast<const sockaddr_in*>(SO_EE_OFFENDER(error));
+        answer.Arrived = true;
+        answer.Type = error->ee_type;
+        answer.Code = error->ee_code;
+        answer.Source = AddressOf(*offender);
+        answer.Ttl = TtlOf(message);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,60 @@
+// An ICMP socket for echo requests: a raw socket where the system allows
+// one, else Linux's unprivileged ICMP datagram socket, whose time-exceeded
+// and unreachable answers arrive through IP_RECVERR on its error queue.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/pump.h"
+#include "core/textrules.h"
+
+// Milliseconds of a clock that only goes forward.
+uint32_t MonotonicMs();
+
+class TIcmpSocket {
+public:
+    TIcmpSocket() = default;
+    ~TIcmpSocket() { Close(); }
+    TIcmpSocket(const TIcmpSocket&) = delete;
+    TIcmpSocket& operator=(const TIcmpSocket&) = delete;
+
+    // Throws std::system_error, with the system's reason, when neither kind
+    // of socket may be had.
+    void Open();
+    void Close();
+    bool Raw() const { return raw_; }
+
+    struct TAnswer {
+        bool Arrived = false;  // false: the wait ran out
+        uint8_t Type = 0;
+        uint8_t Code = 0;
+        TAddressBytes Source = {0, 0, 0, 0};
+        uint8_t Ttl = 0;           // the answer's own time-to-live
+        size_t EchoedBytes = 0;    // the data of an echo reply
+    };
+
+    // Sends an echo request (its identifier and sequence, little-endian at
+    // bytes 4 and 6, are what its answer is known by) to destination with
+    // this time-to-live (0: the system's), and waits up to timeoutMs for the
+    // answer, running the pump a frame at a time. Other traffic, our own
+    // request looping back and receive errors are passed over.
+    TAnswer Exchange(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl,
+                     int32_t timeoutMs, TPump& pump);
+
+private:
+    bool Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl);
+    // Reads what poll reported: true when it was the answer.
+    bool Receive(short events, const std::vector<uint8_t>& request, TAnswer& answer);
+    bool ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& answer);
+    bool ReceiveDatagram(uint16_t sequence, TAnswer& answer);
+    bool ReceiveError(uint16_t sequence, TAnswer& answer);
+
+    int socket_ = -1;
+    bool raw_ = false;
+    std::vector<uint8_t> buffer_;
+};
+
+// An echo request of the window's ping: type 8, our identifier and
+// sequence, then dataSize zero bytes; the checksum filled in.
+std::vector<uint8_t> PingRequest(uint16_t identifier, uint16_t sequence, uint32_t dataSize);
