@@ -30,6 +30,7 @@ want g++ g++
 want clang-14 clang++-14
 want libclang-rt-14-dev /usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 want googletest /usr/src/googletest/CMakeLists.txt
+want nlohmann-json3-dev /usr/include/nlohmann/json.hpp
 want iproute2 ip
 want util-linux unshare
 want netbase /etc/services

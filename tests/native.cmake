@@ -23,3 +23,29 @@ add_executable(core_test
 target_link_libraries(core_test PRIVATE lanwick_fakes gtest_main)
 target_include_directories(core_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
 add_test(NAME core_test COMMAND core_test)
+
+# lanwick-cli started as a real process inside network namespaces of the
+# test's own (rig/netns-run), as root and as an unprivileged user.
+add_library(lanwick_process STATIC support/process.cpp)
+target_include_directories(lanwick_process PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/json-headers)
+target_link_libraries(lanwick_process PUBLIC gtest util)
+
+# lanwick_network_test(NAME SOURCES ... [HOSTS file] [SERVICES file] [TOPOLOGY script])
+function(lanwick_network_test name)
+    cmake_parse_arguments(T "" "HOSTS;SERVICES;TOPOLOGY" "SOURCES" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE lanwick_process gtest_main)
+    add_dependencies(${name} lanwick-cli)
+    add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/rig/netns-run $<TARGET_FILE:${name}>)
+    set(env "LANWICK_CLI=$<TARGET_FILE:lanwick-cli>")
+    foreach(setting HOSTS SERVICES TOPOLOGY)
+        if(T_${setting})
+            list(APPEND env "LANWICK_${setting}=${CMAKE_CURRENT_SOURCE_DIR}/${T_${setting}}")
+        endif()
+    endforeach()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 180)
+endfunction()
+
+lanwick_network_test(cli_network_test SOURCES cli/cli_network_test.cpp
+    HOSTS ScanIP/hosts SERVICES scanport/services TOPOLOGY cli/topology.sh)
+lanwick_network_test(cli_noise_test SOURCES cli/cli_noise_test.cpp TOPOLOGY trace/noisy-topology.sh)

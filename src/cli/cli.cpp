@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -186,10 +187,11 @@ int Finish(TOutput& output, const TRequest& request, const TRecord& parameters, 
     return answered ? ExitAnswered : ExitNoAnswer;
 }
 
-std::string Percent(const TConsoleProgress& progress)
+// "N of M", where N counts the steps done.
+std::string StepsDone(const TConsoleProgress& progress, long step, long all)
 {
-    int of = progress.Maximum + 1;
-    return of > 0 ? " (" + std::to_string(100 * (progress.Position + 1) / of) + "%)" : "";
+    long done = progress.Position < 0 ? 0 : std::min((progress.Position + 1L) * step, all);
+    return std::to_string(done) + " of " + std::to_string(all);
 }
 
 int RunPingCommand(const TRequest& request, TCliSystem& system)
@@ -242,8 +244,9 @@ int RunPortScanCommand(const TRequest& request, TCliSystem& system)
     TConsoleControl start, stop(&console), label;
     TConsoleProgress progress;
     TOutput output(console, request.Format, PortScanFields);
-    TConsolePump pump(console, !request.Quiet,
-                      [&] { return "scanport: " + label.GetText() + Percent(progress); });
+    TConsolePump pump(console, !request.Quiet, [&] {
+        return "scanport: " + StepsDone(progress, ports.BatchWidth, ports.Last - ports.First + 1L) + " ports tested";
+    });
     BindPortScanTab({host, timeout, start, stop, label, progress, output, pump, ports}, system.Ports);
     RunPortScan();
     return Finish(output, request, {{"host", host.GetText()}, {"first_port", int64_t{ports.First}},
@@ -264,7 +267,9 @@ int RunIPScanCommand(const TRequest& request, TCliSystem& system)
     TConsoleControl start, stop(&console), label;
     TConsoleProgress progress;
     TOutput output(console, request.Format, IPScanFields);
-    TConsolePump pump(console, !request.Quiet, [&] { return "scanip: " + label.GetText() + Percent(progress); });
+    TConsolePump pump(console, !request.Quiet, [&] {
+        return "scanip: " + label.GetText() + " (" + StepsDone(progress, 1, progress.Maximum + 1L) + ")";
+    });
     BindIPScanTab({prefix, first, last, start, stop, label, progress, output, pump});
     RunIPScan();
     return Finish(output, request, {{"prefix", prefix.GetText()}, {"first", int64_t{IPScanFirst}},

@@ -79,7 +79,7 @@ class TConsoleProgress : public TProgressBar {
 public:
     void ProgressPosition(int position) override { Position = position; }
     void ProgressMaximum(int maximum) override { Maximum = maximum; }
-    int Position = 0;
+    int Position = -1;  // none yet
     int Maximum = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <set>
 
 #include "core/waits.h"
 #include "icmpsocket.h"
@@ -37,6 +38,14 @@ private:
     std::vector<int> sockets_;
 };
 
+uint16_t LocalPort(int s)
+{
+    sockaddr_in local = {};
+    socklen_t length = sizeof local;
+    getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+}
+
 bool Connected(int s)
 {
     int error = 1;
@@ -62,6 +71,7 @@ std::vector<bool> TPosixPortProbe::ConnectBatch(const TAddressBytes& address, in
     std::vector<bool> open(sockets.size(), false);
     std::vector<pollfd> pending;
     std::vector<size_t> slots;  // each pending socket's slot
+    std::set<uint16_t> ownPorts;
     sockaddr_in target = {};
     target.sin_family = AF_INET;
     std::memcpy(&target.sin_addr, address.data(), address.size());
@@ -74,6 +84,7 @@ std::vector<bool> TPosixPortProbe::ConnectBatch(const TAddressBytes& address, in
         if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS) {
             pending.push_back({s, POLLOUT, 0});
             slots.push_back(slot);
+            ownPorts.insert(LocalPort(s));
         }
     }
     // A connect that failed at once has ended: nothing waits for it.
@@ -99,6 +110,11 @@ std::vector<bool> TPosixPortProbe::ConnectBatch(const TAddressBytes& address, in
         if (ready <= 0)
             pump.Pump();
     }
+    // On this machine's own address a connect to a port that one of the
+    // batch's sockets holds meets that socket, not a listener.
+    for (uint16_t port : ownPorts)
+        if (port >= firstPort && port < firstPort + count)
+            open[static_cast<size_t>(port - firstPort)] = false;
     return open;
 }
 

@@ -30,6 +30,14 @@ private:
     std::vector<SOCKET> sockets_;
 };
 
+u_short LocalPort(SOCKET s)
+{
+    sockaddr_in local = {};
+    int length = sizeof local;
+    getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+}
+
 bool ConnectionSucceeded(SOCKET s)
 {
     int error = 1;
@@ -119,6 +127,13 @@ std::vector<bool> TWinPortProbe::ConnectBatch(const TAddressBytes& address, int 
                         WSAGetLastError() == WSAEWOULDBLOCK;
     }
     AwaitConnects(sockets, pending, open, waitMs, pump);
+    // On this machine's own address a connect to a port that one of the
+    // batch's sockets holds meets that socket, not a listener.
+    for (size_t slot = 0; slot < sockets.size(); ++slot) {
+        int own = pending[slot] || open[slot] ? LocalPort(sockets[slot]) - firstPort : -1;
+        if (own >= 0 && own < count)
+            open[static_cast<size_t>(own)] = false;
+    }
     return open;
 }
 

@@ -1,0 +1,192 @@
+// lanwick-cli.exe under Wine, started as a real process in the test's own
+// network namespaces (see topology.sh): for the same runs, its default
+// output is the tab's list, line for line.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "Unit1/Unit1.h"
+#include "support/support.h"
+
+namespace {
+
+struct TCliRun {
+    std::string Out, Err;
+    DWORD Status = 0;
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < Out.size();) {
+            size_t end = Out.find("\r\n", at);
+            lines.push_back(Out.substr(at, end - at));
+            at = end == std::string::npos ? Out.size() : end + 2;
+        }
+        return lines;
+    }
+};
+
+HANDLE InheritedFile(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TCliRun RunCli(const std::string& arguments)
+{
+    static int runs = 0;
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string name = std::string(temp) + "cli-" + std::to_string(++runs);
+    std::string out = name + ".out", err = name + ".err";
+    HANDLE outFile = InheritedFile(out), errFile = InheritedFile(err);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outFile;
+    startup.hStdError = errFile;
+    std::string commandLine = "\"" + WindowsPath(std::getenv("LANWICK_CLI")) + "\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    TCliRun run;
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.Status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outFile);
+    CloseHandle(errFile);
+    run.Out = FileText(out);
+    run.Err = FileText(err);
+    return run;
+}
+
+// A listening socket on 127.0.0.1.
+class TListener {
+public:
+    explicit TListener(u_short port) : socket_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(socket_, SOMAXCONN);
+    }
+    ~TListener() { closesocket(socket_); }
+
+private:
+    SOCKET socket_;
+};
+
+// A line with the columns that measure time (the ping's RTT, the trace's
+// Time) blanked: they differ from run to run.
+std::vector<std::string> Untimed(std::vector<std::string> lines, size_t from, size_t to)
+{
+    for (std::string& line : lines)
+        if (line.size() >= to)
+            line.replace(from, to - from, to - from, '*');
+    return lines;
+}
+
+class ConsoleBesideTab : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    static void TearDownTestSuite() { WSACleanup(); }
+    void SetUp() override { form = CreateForm1(); }
+
+    std::vector<std::string> Tab(TControl& start, TControl& list)
+    {
+        Click(start);
+        return Lines(list);
+    }
+
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(ConsoleBesideTab, PingPrintsThePingTabsLines)
+{
+    TForm1& f = *form;
+    const struct {
+        const char *host, *packets, *timeout;
+        int status;
+    } cases[] = {{"10.78.4.2", "2", "300", 1}, {"127.0.0.1", "3", "1000", 0}, {"nosuch.lanwick.test", "2", "300", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        TCliRun run = RunCli(std::string("ping ") + c.host + " -n " + c.packets + " -w " + c.timeout);
+        f.PingHostEdit->SetText(c.host);
+        f.PingPacketsEdit->SetText(c.packets);
+        f.PingTimeoutEdit->SetText(c.timeout);
+        EXPECT_EQ(Untimed(Tab(*f.PingStartButton, *f.PingList), 26, 33), Untimed(run.Lines(), 26, 33));
+        EXPECT_EQ(static_cast<DWORD>(c.status), run.Status);
+        EXPECT_EQ("", run.Err);
+    }
+}
+
+TEST_F(ConsoleBesideTab, TracePrintsTheTraceTabsLines)
+{
+    TForm1& f = *form;
+    for (const char* host : {"10.78.3.2", "10.78.4.2", "127.0.0.1"}) {
+        SCOPED_TRACE(host);
+        TCliRun run = RunCli(std::string("trace ") + host + " -w 300");
+        f.TraceHostEdit->SetText(host);
+        f.TraceTimeoutEdit->SetText("300");
+        EXPECT_EQ(Untimed(Tab(*f.TraceStartButton, *f.TraceList), 17, 25), Untimed(run.Lines(), 17, 25));
+    }
+}
+
+TEST_F(ConsoleBesideTab, TheScansAndLookupsPrintTheTabsLines)
+{
+    TForm1& f = *form;
+    TListener listeners[] = {TListener(7), TListener(80), TListener(135), TListener(1022), TListener(1023)};
+    TCliRun run = RunCli("scanport 127.0.0.1");
+    EXPECT_EQ(Tab(*f.ScanPortStartButton, *f.ScanPortList), run.Lines());
+    EXPECT_EQ(5u, run.Lines().size());
+    EXPECT_EQ(0u, run.Status);
+
+    run = RunCli("scanip 127.0.0 0 255");
+    EXPECT_EQ(Tab(*f.ScanIPStartButton, *f.ScanIPList), run.Lines());
+    EXPECT_EQ(3u, run.Lines().size());
+
+    f.HostToIPEdit->SetText("ten.lanwick.test");
+    Click(*f.GetIPButton);
+    EXPECT_EQ(std::vector<std::string>{f.IPResultEdit->GetText()}, RunCli("host ten.lanwick.test").Lines());
+    f.IPToHostEdit->SetText("127.0.0.200");
+    Click(*f.GetHostButton);
+    EXPECT_EQ(std::vector<std::string>{f.HostResultEdit->GetText()}, RunCli("host 127.0.0.200").Lines());
+}
+
+TEST_F(ConsoleBesideTab, JsonAndExitStatusesUnderWindows)
+{
+    TCliRun run = RunCli("--json trace 10.78.3.2 -w 1000");
+    EXPECT_EQ(0u, run.Status);
+    nlohmann::json document = nlohmann::json::parse(run.Out);
+    ASSERT_EQ(3u, document["results"].size());
+    EXPECT_EQ("10.78.2.2", document["results"][1]["address"]);
+    EXPECT_EQ(63, document["results"][1]["ttl"]);
+
+    run = RunCli("ping -n x 127.0.0.1");
+    EXPECT_EQ(2u, run.Status);
+    EXPECT_EQ("", run.Out);
+    EXPECT_NE(std::string::npos, run.Err.find("-n needs a whole number"));
+}
+
+} // namespace

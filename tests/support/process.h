@@ -1,0 +1,26 @@
+// Runs the native console program as a real process and collects what it
+// printed and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TProcessRun {
+    std::string Out, Err;
+    int Status = -1;  // the exit status, or 128 + the signal that ended it
+};
+
+struct TProcessOptions {
+    bool Unprivileged = false;   // run as nobody:nogroup
+    bool ErrOnTerminal = false;  // standard error is a pseudo-terminal
+    int InterruptAfterMs = -1;   // send SIGINT after this long
+};
+
+// lanwick-cli (LANWICK_CLI) with these arguments.
+TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOptions& options = {});
+
+// The lines of a text, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
+
+// Lets the unprivileged user of RunCli open ICMP datagram sockets.
+void AllowUnprivilegedPing();
