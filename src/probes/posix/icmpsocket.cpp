@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
+#include <linux/icmp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +19,10 @@
 namespace {
 
 const int On = 1;
+// What a raw socket takes in: echo replies and the errors that may answer a
+// request, not the echo requests that cross this host (our own included).
+const uint32_t Answers = 1u << IcmpType::EchoReply | 1u << IcmpType::Unreachable | 1u << IcmpType::SourceQuench |
+                         1u << IcmpType::Redirect | 1u << IcmpType::TimeExceeded | 1u << IcmpType::ParameterProblem;
 
 uint16_t IdentifierOf(const std::vector<uint8_t>& request)
 {
@@ -89,10 +94,14 @@ void TIcmpSocket::Open()
     if (socket_ < 0)
         throw std::system_error(errno, std::generic_category(),
                                 "no ICMP socket (run as root, or allow this group in net.ipv4.ping_group_range)");
-    if (!raw_) {
+    if (raw_) {
+        icmp_filter filter = {~Answers};
+        setsockopt(socket_, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    } else {
         setsockopt(socket_, IPPROTO_IP, IP_RECVERR, &On, sizeof On);
         setsockopt(socket_, IPPROTO_IP, IP_RECVTTL, &On, sizeof On);
     }
+    ttl_ = 0;
     buffer_.assign(ReplyBufferSize, 0);
 }
 
@@ -106,8 +115,11 @@ void TIcmpSocket::Close()
 bool TIcmpSocket::Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl)
 {
     // -1 is the system's default time-to-live.
-    int hops = ttl > 0 ? ttl : -1;
-    setsockopt(socket_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    if (ttl != ttl_) {
+        int hops = ttl > 0 ? ttl : -1;
+        setsockopt(socket_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+        ttl_ = ttl;
+    }
     sockaddr_in to = SocketAddress(destination);
     return sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0;
 }
@@ -119,32 +131,43 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TAddressBytes& destination, con
     const TSlicedWait wait(MonotonicMs(), timeoutMs);
     // A send that fails, or a host that did not resolve, waits out its time.
     bool sent = destination != TAddressBytes{0, 0, 0, 0} && Send(destination, request, ttl);
+    // An answer from this host is often queued before the send returns.
+    short events = sent ? POLLIN : 0;
     for (;;) {
-        pollfd ready = {socket_, POLLIN, 0};
-        int woke = poll(sent ? &ready : nullptr, sent ? 1 : 0, wait.Slice(MonotonicMs()));
-        if (woke > 0 && Receive(ready.revents, request, answer))
-            return answer;
+        while (events && wait.Remaining(MonotonicMs()) > 0 && ReceiveAny(events, request, answer))
+            if (answer.Arrived)
+                return answer;
         if (wait.Remaining(MonotonicMs()) == 0)
             return answer;
+        pollfd ready = {socket_, POLLIN, 0};
+        int woke = poll(sent ? &ready : nullptr, sent ? 1 : 0, wait.Slice(MonotonicMs()));
+        events = woke > 0 ? ready.revents : 0;
         if (woke <= 0)
             pump.Pump();
     }
 }
 
-bool TIcmpSocket::Receive(short events, const std::vector<uint8_t>& request, TAnswer& answer)
+// Reads one waiting datagram, or error: false when nothing was waiting. The
+// answer has Arrived when it was the one to our request.
+bool TIcmpSocket::ReceiveAny(short& events, const std::vector<uint8_t>& request, TAnswer& answer)
 {
     if (raw_)
         return ReceiveRaw(IdentifierOf(request), SequenceOf(request), answer);
-    if (events & POLLERR)
-        return ReceiveError(SequenceOf(request), answer);
+    if (events & POLLERR) {
+        if (ReceiveError(SequenceOf(request), answer))
+            return true;
+        events &= static_cast<short>(~POLLERR);
+    }
     return ReceiveDatagram(SequenceOf(request), answer);
 }
 
 bool TIcmpSocket::ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& answer)
 {
     ssize_t count = recv(socket_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-    if (count <= 0 || !AnswersProbe(buffer_.data(), static_cast<int>(count), identifier, sequence))
+    if (count < 0)
         return false;
+    if (!AnswersProbe(buffer_.data(), static_cast<int>(count), identifier, sequence))
+        return true;
     const size_t icmp = IcmpOffset(buffer_.data());
     answer.Arrived = true;
     answer.Type = buffer_[icmp];
@@ -164,9 +187,11 @@ bool TIcmpSocket::ReceiveDatagram(uint16_t sequence, TAnswer& answer)
     iovec data = {buffer_.data(), buffer_.size()};
     msghdr message = {&from, sizeof from, &data, 1, control, sizeof control, 0};
     ssize_t count = recvmsg(socket_, &message, MSG_DONTWAIT);
+    if (count < 0)
+        return false;
     if (count < static_cast<ssize_t>(EchoField::HeaderSize) || buffer_[EchoField::Type] != IcmpType::EchoReply ||
         ReadLittle16(buffer_.data() + EchoField::Sequence) != sequence)
-        return false;
+        return true;
     answer.Arrived = true;
     answer.Type = IcmpType::EchoReply;
     answer.Source = AddressOf(from);
@@ -184,15 +209,17 @@ bool TIcmpSocket::ReceiveError(uint16_t sequence, TAnswer& answer)
     iovec data = {buffer_.data(), buffer_.size()};
     msghdr message = {&to, sizeof to, &data, 1, control, sizeof control, 0};
     ssize_t count = recvmsg(socket_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    if (count < 0)
+        return false;
     if (count < static_cast<ssize_t>(EchoField::HeaderSize) ||
         ReadLittle16(buffer_.data() + EchoField::Sequence) != sequence)
-        return false;
+        return true;
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
         if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_RECVERR)
             continue;
         const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(item));
         if (error->ee_origin != SO_EE_ORIGIN_ICMP)
-            return false;
+            return true;
         const auto* offender = reinterpret_cast<const sockaddr_in*>(SO_EE_OFFENDER(error));
         answer.Arrived = true;
         answer.Type = error->ee_type;
@@ -201,5 +228,5 @@ bool TIcmpSocket::ReceiveError(uint16_t sequence, TAnswer& answer)
         answer.Ttl = TtlOf(message);
         return true;
     }
-    return false;
+    return true;
 }

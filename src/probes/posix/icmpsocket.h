@@ -44,14 +44,16 @@ public:
 
 private:
     bool Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl);
-    // Reads what poll reported: true when it was the answer.
-    bool Receive(short events, const std::vector<uint8_t>& request, TAnswer& answer);
+    // Reads one waiting datagram, or error: false when nothing was waiting.
+    // The answer has Arrived when it was the one to our request.
+    bool ReceiveAny(short& events, const std::vector<uint8_t>& request, TAnswer& answer);
     bool ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& answer);
     bool ReceiveDatagram(uint16_t sequence, TAnswer& answer);
     bool ReceiveError(uint16_t sequence, TAnswer& answer);
 
     int socket_ = -1;
     bool raw_ = false;
+    int ttl_ = 0;  // the time-to-live the socket sends with; 0: the system's
     std::vector<uint8_t> buffer_;
 };
 

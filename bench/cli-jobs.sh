@@ -1,0 +1,45 @@
+# Sourced inside the console benchmark's sandbox: the trace tests' three-hop
+# network, listeners on five loopback ports, then each job timed.
+set +e
+. "$LANWICK_TOP/tests/trace/topology.sh"
+sandbox_background "$LANWICK_FLOOR" listen 22 80 135 443 1023
+sleep 0.2
+
+# The median of 21 runs of a command, in milliseconds with one decimal.
+median_ms() {
+    local runs=() start end
+    for _ in $(seq 21); do
+        start=$EPOCHREALTIME
+        "$@" >/dev/null 2>&1
+        end=$EPOCHREALTIME
+        runs+=($(( ${end/./} - ${start/./} )))
+    done
+    local middle
+    middle=$(printf '%s\n' "${runs[@]}" | sort -n | sed -n 11p)
+    printf '%d.%d' $((middle / 1000)) $((middle % 1000 / 100))
+}
+
+row() { # row JOB TARGET LANWICK-COMMAND -- PEER-COMMAND
+    local job=$1 target=$2
+    shift 2
+    local ours=() peer=()
+    while [ "$1" != -- ]; do ours+=("$1"); shift; done
+    shift
+    peer=("$@")
+    local a b
+    a=$(median_ms "${ours[@]}")
+    b=$(median_ms "${peer[@]}")
+    printf '%-36s %9s ms %9s ms %6.2fx   %-22s %s\n' "$job" "$a" "$b" "$(echo "$a / $b" | bc -l)" "$target" "${peer[*]}"
+}
+
+printf '%-36s %12s %12s %7s   %-22s %s\n' "Job (median of 21 runs)" "lanwick-cli" "Peer" "Ratio" "Target" "Peer command"
+row "Scan ports 0-1023 of 127.0.0.1" "at most 0.5x" \
+    "$LANWICK_CLI" -q scanport 127.0.0.1 -- nmap -sT -p0-1023 -n -Pn 127.0.0.1
+row "Ping 256 x 0 bytes to 127.0.0.1" "within 1.5x" \
+    "$LANWICK_CLI" -q ping 127.0.0.1 -n 256 -l 0 -- ping -c 256 -i 0 -q -s 0 127.0.0.1
+row "Trace across three hops" "no slower (1x)" \
+    "$LANWICK_CLI" -q trace 10.78.3.2 -- traceroute -I -n 10.78.3.2
+row "Scan IP 127.0.0.0-255, 4 named" "no slower (1x)" \
+    "$LANWICK_CLI" -q scanip 127.0.0 0 255 -- nmap -sL --system-dns 127.0.0.0/24
+echo "Floor: $("$LANWICK_FLOOR" scan 127.0.0.1) (a bare C loop of 32 x 32 connects)"
+echo "Process start alone: $(median_ms /bin/true) ms (/bin/true)"

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Prints, in one table, how long lanwick-cli takes natively beside the usual
+# tools doing the same job in the same sandbox: nmap for the scans, ping and
+# traceroute. Each figure is the median of 21 runs of the whole command,
+# process start included. Builds a release lanwick-cli in build/native-release
+# and installs what the comparison needs (nmap, traceroute, iputils-ping).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${LANWICK_BUILD_DIR:-$top/build}/native-release
+missing=()
+command -v nmap >/dev/null || missing+=(nmap)
+command -v traceroute >/dev/null || missing+=(traceroute)
+command -v ping >/dev/null || missing+=(iputils-ping)
+[ ${#missing[@]} -eq 0 ] || apt-get install -y -qq "${missing[@]}" >/dev/null
+[ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANWICK_TESTS=OFF >/dev/null
+cmake --build "$build" --target lanwick-cli >/dev/null
+cc -O2 -o "$build/connect_floor" "$top/bench/connect_floor.c"
+export LANWICK_CLI=$build/lanwick-cli LANWICK_FLOOR=$build/connect_floor LANWICK_TOP=$top
+export LANWICK_HOSTS=$top/bench/hosts LANWICK_TOPOLOGY=$top/bench/cli-jobs.sh
+"$top/tests/rig/netns-run" true
