@@ -7,7 +7,7 @@ set(LANWICK_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wine-template)
 
 add_library(lanwick_testsupport STATIC support/support.cpp)
 target_include_directories(lanwick_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(lanwick_testsupport PUBLIC lanwick_window gtest gdi32)
+target_link_libraries(lanwick_testsupport PUBLIC lanwick_window gtest gdi32 psapi version)
 
 # lanwick_test(NAME SOURCES ... [HOSTS file] [SERVICES file] [TOPOLOGY script] [TIMEOUT seconds])
 # Every test finds lanwick.exe in LANWICK_EXE and saves screenshots under
@@ -20,7 +20,8 @@ function(lanwick_test name)
     add_test(NAME ${name} COMMAND ${name})
     add_dependencies(${name} lanwick)
     add_dependencies(${name} lanwick-cli)
-    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
+    target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/json-headers ${CMAKE_BINARY_DIR}/generated
+                                               ${CMAKE_SOURCE_DIR}/src/resources)
     set(env "LANWICK_WINE_TEMPLATE=${LANWICK_WINE_TEMPLATE}" "LANWICK_EXE=$<TARGET_FILE:lanwick>"
             "LANWICK_CLI=$<TARGET_FILE:lanwick-cli>" "LANWICK_SHOTS=${CMAKE_BINARY_DIR}")
     if(T_HOSTS)

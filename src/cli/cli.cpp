@@ -12,10 +12,7 @@
 #include "ping/ping.h"
 #include "scanport/scanport.h"
 #include "trace/trace.h"
-
-#ifndef LANWICK_VERSION
-#define LANWICK_VERSION "unknown"
-#endif
+#include "version.h"
 
 namespace {
 

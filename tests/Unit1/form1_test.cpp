@@ -427,6 +427,17 @@ TEST_F(Form1Test, FilterFunctionPassesExactlyDigitsDotAndBackspace)
     EXPECT_EQ("\b.0123456789", passed);
 }
 
+// This test program carries the program's resources, manifest included: the
+// layout above holds with the common controls of version 6, whose buttons
+// answer BCM_GETIDEALSIZE (those of version 5, and user32's, do not).
+TEST_F(Form1Test, ButtonsAreThoseOfTheCommonControlsOfVersion6)
+{
+    SIZE ideal = {0, 0};
+    EXPECT_TRUE(SendMessageA(form->PingStartButton->Handle(), BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+    EXPECT_GT(ideal.cx, 0);
+    EXPECT_GT(ideal.cy, 0);
+}
+
 TEST_F(Form1Test, ListOperationsAddCountReadAndMakeTheLastLineCurrent)
 {
     TControl& list = *form->PingList;

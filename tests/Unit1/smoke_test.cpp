@@ -2,9 +2,32 @@
 // caption, a screenshot saved, closed with WM_CLOSE, exit code 0.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <psapi.h>
+
 #include "support/support.h"
 
 namespace {
+
+// The path of the comctl32 a process has loaded, in lower case; empty when
+// it has none.
+std::string LoadedCommonControls(HANDLE process)
+{
+    HMODULE modules[512];
+    DWORD size = 0;
+    if (!EnumProcessModules(process, modules, sizeof modules, &size))
+        return "";
+    for (DWORD i = 0; i < size / sizeof(HMODULE); ++i) {
+        char path[MAX_PATH] = {};
+        GetModuleFileNameExA(process, modules[i], path, sizeof path);
+        CharLowerA(path);
+        std::string name = path;
+        if (name.substr(name.find_last_of('\\') + 1) == "comctl32.dll")
+            return name;
+    }
+    return "";
+}
 
 TEST(Smoke, StartsShowsItsWindowAndClosesCleanly)
 {
@@ -15,6 +38,12 @@ TEST(Smoke, StartsShowsItsWindowAndClosesCleanly)
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     EXPECT_EQ(lanwick.process.dwProcessId, owner);
+    // Its manifest asks for the common controls of version 6: the system's
+    // side-by-side assembly of them is what it loaded. (Wine's comctl32 says
+    // 5.81 to DllGetVersion whichever assembly it is loaded as.)
+    EXPECT_NE(std::string::npos,
+              LoadedCommonControls(lanwick.process.hProcess).find("\\winsxs\\amd64_microsoft.windows.common-controls_"
+                                                                  "6595b64144ccf1df_6.0."));
 
     // A ping of LocalHost, so that the picture shows the columns of a result.
     HWND start = FindChild(window, "Button", "Start");
