@@ -53,3 +53,10 @@ lanwick_test(tray_process_test SOURCES Unit1/tray_process_test.cpp)
 lanwick_test(responsive_test SOURCES Unit1/responsive_test.cpp TOPOLOGY Unit1/topology.sh)
 lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERVICES scanport/services
     TOPOLOGY cli/topology.sh)
+
+# The release zip that scripts/package.sh writes, unpacked and started.
+add_test(NAME package_test
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package/package_test.sh
+            ${CMAKE_BINARY_DIR}/package/lanwick-${PROJECT_VERSION}-win64.zip $<TARGET_FILE:smoke_test>)
+set_tests_properties(package_test PROPERTIES TIMEOUT 120
+    ENVIRONMENT "LANWICK_WINE_TEMPLATE=${LANWICK_WINE_TEMPLATE};LANWICK_SHOTS=${CMAKE_BINARY_DIR}")
