@@ -174,6 +174,17 @@ TEST_F(ScanPortTab, UnresolvableHostIsSaidToBeUnknownAndNothingIsConnected)
     EXPECT_TRUE(f().ScanPortHostEdit->GetEnabled());
 }
 
+// The sandbox has no route to 10.99.0.0: every connect fails at once, and
+// no batch waits for one.
+TEST_F(ScanPortTab, ConnectsThatFailAtOnceAreNotWaitedFor)
+{
+    DWORD started = GetTickCount();
+    std::vector<std::string> lines = Scan("10.99.99.99", "1000");
+    EXPECT_LT(GetTickCount() - started, 1000u);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ("Current ports: 992-1023", f().ScanPortCurrentLabel->GetText());
+}
+
 TEST_F(ScanPortTab, ClosingTheWindowEndsTheScanAfterTheBatch)
 {
     long connectsBefore = ConnectsMade();
