@@ -28,7 +28,7 @@ add_test(NAME core_test COMMAND core_test)
 # test's own (rig/netns-run), as root and as an unprivileged user.
 add_library(lanwick_process STATIC support/process.cpp)
 target_include_directories(lanwick_process PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/json-headers)
-target_link_libraries(lanwick_process PUBLIC gtest util)
+target_link_libraries(lanwick_process PUBLIC lanwick_fakes gtest util)
 
 # lanwick_network_test(NAME SOURCES ... [HOSTS file] [SERVICES file] [TOPOLOGY script])
 function(lanwick_network_test name)

@@ -32,17 +32,6 @@ protected:
         TCliSystem system = {console, resolver, ping, trace, ports, 256};
         return RunConsoleProgram(arguments, system);
     }
-    static std::vector<std::string> Lines(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find('\n', at);
-            lines.push_back(text.substr(at, end - at));
-            at = end == std::string::npos ? text.size() : end + 1;
-        }
-        return lines;
-    }
-
     TFakeConsole console;
     TFakeResolver resolver;
     TFakePingProbe ping;
@@ -75,7 +64,7 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamAndStatus2)
         SCOPED_TRACE(shown);
         EXPECT_EQ(ExitUsage, Run(arguments));
         EXPECT_EQ("", console.Out);
-        EXPECT_EQ(1u, Lines(console.Err).size());
+        EXPECT_EQ(1u, SplitLines(console.Err).size());
         EXPECT_EQ(0u, console.Err.rfind("lanwick-cli: ", 0));
     }
     EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Batches.empty());
@@ -130,7 +119,7 @@ TEST_F(ConsoleProgram, CorrectionsAreTheTabsAndAreSaidOnTheErrorStream)
     EXPECT_EQ((std::vector<std::string>{"lanwick-cli: ping: -l 70000 is out of range; using 65500",
                                         "lanwick-cli: ping: -n 0 is out of range; using 256",
                                         "lanwick-cli: ping: -w -5 is out of range; using 10000"}),
-              Lines(console.Err));
+              SplitLines(console.Err));
     EXPECT_EQ(256u, ping.Destinations.size());
     EXPECT_EQ(65500u, ping.Sizes.back());
     EXPECT_EQ(ExitAnswered, Run({"trace", "target", "-h", "5000"}));
@@ -218,7 +207,7 @@ TEST_F(ConsoleProgram, CtrlCEndsTheRunAfterTheCurrentStepWithWhatWasFound)
 {
     ping.OnEcho = [this](size_t request) { console.Interrupt = request == 2; };
     EXPECT_EQ(ExitInterrupted, Run({"ping", "LocalHost", "-n", "256"}));
-    EXPECT_EQ(3u, Lines(console.Out).size());
+    EXPECT_EQ(3u, SplitLines(console.Out).size());
     EXPECT_EQ(2u, ping.Destinations.size());
 
     console.Interrupt = false;
@@ -239,7 +228,7 @@ TEST_F(ConsoleProgram, CtrlCEndsTheRunAfterTheCurrentStepWithWhatWasFound)
     trace.OnEcho = [this](int32_t ttl) { console.Interrupt = ttl == 3; };
     EXPECT_EQ(ExitInterrupted, Run({"trace", "target"}));
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), trace.Ttls);
-    EXPECT_EQ(4u, Lines(console.Out).size());
+    EXPECT_EQ(4u, SplitLines(console.Out).size());
 }
 
 TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)

@@ -75,24 +75,6 @@ TCliRun RunCli(const std::string& arguments)
     return run;
 }
 
-// A listening socket on 127.0.0.1.
-class TListener {
-public:
-    explicit TListener(u_short port) : socket_(socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(socket_, SOMAXCONN);
-    }
-    ~TListener() { closesocket(socket_); }
-
-private:
-    SOCKET socket_;
-};
-
 // A line with the columns that measure time (the ping's RTT, the trace's
 // Time) blanked: they differ from run to run.
 std::vector<std::string> Untimed(std::vector<std::string> lines, size_t from, size_t to)

@@ -31,28 +31,6 @@ TEST(PortProbe, NamesEveryServiceOfTheDatabase)
     probe.Close();
 }
 
-// A listening socket on 127.0.0.1.
-class TListener {
-public:
-    explicit TListener(u_short port, int backlog = SOMAXCONN)
-    {
-        socket_ = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                 listen(socket_, backlog) == 0;
-    }
-    ~TListener() { closesocket(socket_); }
-    bool Listening() const { return bound_; }
-    SOCKET Socket() const { return socket_; }
-
-private:
-    SOCKET socket_;
-    bool bound_;
-};
-
 // A non-blocking connect to a loopback port, left in flight.
 SOCKET ConnectLater(u_short port)
 {

@@ -103,6 +103,17 @@ std::string TFakePortProbe::ServiceName(int port)
     return found == Services.end() ? "" : found->second;
 }
 
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
 TReplyStatus Answer(TReplyKind kind, const std::string& source, uint8_t ttl)
 {
     TReplyStatus reply;

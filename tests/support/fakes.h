@@ -139,5 +139,8 @@ public:
     std::chrono::steady_clock::time_point Clock;
 };
 
+// The lines of a text, without their line ends.
+std::vector<std::string> SplitLines(const std::string& text);
+
 // A reply of the kind from a source, as the echo client decodes one.
 TReplyStatus Answer(TReplyKind kind, const std::string& source, uint8_t ttl);

@@ -84,17 +84,6 @@ TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOpti
     return run;
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 void AllowUnprivilegedPing()
 {
     std::ofstream("/proc/sys/net/ipv4/ping_group_range") << NoGroup << " " << NoGroup;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fakes.h"
+
 struct TProcessRun {
     std::string Out, Err;
     int Status = -1;  // the exit status, or 128 + the signal that ended it
@@ -18,9 +20,6 @@ struct TProcessOptions {
 
 // lanwick-cli (LANWICK_CLI) with these arguments.
 TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOptions& options = {});
-
-// The lines of a text, without their line ends.
-std::vector<std::string> SplitLines(const std::string& text);
 
 // Lets the unprivileged user of RunCli open ICMP datagram sockets.
 void AllowUnprivilegedPing();

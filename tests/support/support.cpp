@@ -258,6 +258,21 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw)
 
 } // namespace
 
+TListener::TListener(u_short port, int backlog) : socket_(socket(AF_INET, SOCK_STREAM, 0))
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                 listen(socket_, backlog) == 0;
+}
+
+TListener::~TListener()
+{
+    closesocket(socket_);
+}
+
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb)
 {
     std::vector<uint8_t> raw;

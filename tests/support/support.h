@@ -2,6 +2,7 @@
 // for Wine, and a PNG writer for screenshots.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -59,6 +60,21 @@ long IpCounter(const std::string& name);
 // The number of file descriptors this process holds on the Linux side, where
 // each Winsock socket is one.
 size_t OpenFileDescriptors();
+
+// A socket listening on 127.0.0.1 for as long as the object lives.
+class TListener {
+public:
+    explicit TListener(u_short port, int backlog = SOMAXCONN);
+    ~TListener();
+    TListener(const TListener&) = delete;
+    TListener& operator=(const TListener&) = delete;
+    bool Listening() const { return listening_; }
+    SOCKET Socket() const { return socket_; }
+
+private:
+    SOCKET socket_;
+    bool listening_;
+};
 
 // Writes 24-bit RGB pixels, rows top to bottom, as a PNG file.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);

@@ -178,15 +178,20 @@ bool TIcmpSocket::ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& an
     return true;
 }
 
+ssize_t TIcmpSocket::ReceiveMessage(int flags, sockaddr_in& peer, msghdr& message)
+{
+    data_ = {buffer_.data(), buffer_.size()};
+    message = {&peer, sizeof peer, &data_, 1, control_, sizeof control_, 0};
+    return recvmsg(socket_, &message, flags | MSG_DONTWAIT);
+}
+
 // The system hands a datagram socket only the echo replies that carry its
 // own identifier, as the ICMP message alone.
 bool TIcmpSocket::ReceiveDatagram(uint16_t sequence, TAnswer& answer)
 {
     sockaddr_in from = {};
-    char control[64];
-    iovec data = {buffer_.data(), buffer_.size()};
-    msghdr message = {&from, sizeof from, &data, 1, control, sizeof control, 0};
-    ssize_t count = recvmsg(socket_, &message, MSG_DONTWAIT);
+    msghdr message;
+    ssize_t count = ReceiveMessage(0, from, message);
     if (count < 0)
         return false;
     if (count < static_cast<ssize_t>(EchoField::HeaderSize) || buffer_[EchoField::Type] != IcmpType::EchoReply ||
@@ -205,10 +210,8 @@ bool TIcmpSocket::ReceiveDatagram(uint16_t sequence, TAnswer& answer)
 bool TIcmpSocket::ReceiveError(uint16_t sequence, TAnswer& answer)
 {
     sockaddr_in to = {};
-    char control[512];
-    iovec data = {buffer_.data(), buffer_.size()};
-    msghdr message = {&to, sizeof to, &data, 1, control, sizeof control, 0};
-    ssize_t count = recvmsg(socket_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+    msghdr message;
+    ssize_t count = ReceiveMessage(MSG_ERRQUEUE, to, message);
     if (count < 0)
         return false;
     if (count < static_cast<ssize_t>(EchoField::HeaderSize) ||

@@ -3,6 +3,10 @@
 // and unreachable answers arrive through IP_RECVERR on its error queue.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +51,9 @@ private:
     // Reads one waiting datagram, or error: false when nothing was waiting.
     // The answer has Arrived when it was the one to our request.
     bool ReceiveAny(short& events, const std::vector<uint8_t>& request, TAnswer& answer);
+    // One message of the socket, or of its error queue, into the buffer,
+    // with its sender and what the system says beside it.
+    ssize_t ReceiveMessage(int flags, sockaddr_in& peer, msghdr& message);
     bool ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& answer);
     bool ReceiveDatagram(uint16_t sequence, TAnswer& answer);
     bool ReceiveError(uint16_t sequence, TAnswer& answer);
@@ -55,6 +62,8 @@ private:
     bool raw_ = false;
     int ttl_ = 0;  // the time-to-live the socket sends with; 0: the system's
     std::vector<uint8_t> buffer_;
+    iovec data_ = {};
+    char control_[512] = {};
 };
 
 // An echo request of the window's ping: type 8, our identifier and
