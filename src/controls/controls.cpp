@@ -184,7 +184,7 @@ void TControl::Hold()
     HeldControls().push_back(this);
 }
 
-// A label and a progress bar draw themselves as their value arrives. A
+// A label and a progress bar take their value and draw what it changed. A
 // list, drawn again, updates its scroll bar itself and paints every line it
 // shows, so its background needs no erasing: that would cost as much again.
 void TControl::Release()
@@ -196,8 +196,10 @@ void TControl::Release()
         SendMessageA(handle_, PBM_SETPOS, *pendingPosition_, 0);
     pendingText_.reset();
     pendingPosition_.reset();
-    if (kind_ != TControlKind::ResultList)
+    if (kind_ != TControlKind::ResultList) {
+        UpdateWindow(handle_);
         return;
+    }
     if (pendingTop_ >= 0)
         SendMessageA(handle_, LB_SETTOPINDEX, pendingTop_, 0);
     pendingTop_ = -1;
