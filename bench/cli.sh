@@ -3,7 +3,7 @@
 # tools doing the same job in the same sandbox: nmap for the scans, ping and
 # traceroute. Each figure is the median of 21 runs of the whole command,
 # process start included. Builds a release lanwick-cli in build/native-release
-# and installs what the comparison needs (nmap, traceroute, iputils-ping).
+# and installs what the comparison needs (nmap, traceroute, iputils-ping, bc).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LANWICK_BUILD_DIR:-$top/build}/native-release
@@ -11,6 +11,7 @@ missing=()
 command -v nmap >/dev/null || missing+=(nmap)
 command -v traceroute >/dev/null || missing+=(traceroute)
 command -v ping >/dev/null || missing+=(iputils-ping)
+command -v bc >/dev/null || missing+=(bc)
 [ ${#missing[@]} -eq 0 ] || apt-get install -y -qq "${missing[@]}" >/dev/null
 [ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANWICK_TESTS=OFF >/dev/null
 cmake --build "$build" --target lanwick-cli >/dev/null
