@@ -10,12 +10,6 @@ namespace {
 const size_t QuoteOffset = 8;
 const char NoAddress[] = "0.0.0.0";
 
-void WriteLittle16(uint8_t* at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value);
-    at[1] = static_cast<uint8_t>(value >> 8);
-}
-
 void WriteLittle32(uint8_t* at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -63,10 +57,10 @@ uint16_t ReadLittle16(const uint8_t* at)
     return static_cast<uint16_t>(at[0] | at[1] << 8);
 }
 
-uint32_t ReadLittle32(const uint8_t* at)
+void WriteLittle16(uint8_t* at, uint16_t value)
 {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-           static_cast<uint32_t>(at[3]) << 24;
+    at[0] = static_cast<uint8_t>(value);
+    at[1] = static_cast<uint8_t>(value >> 8);
 }
 
 uint16_t InternetChecksum(const uint8_t* data, size_t size)

@@ -64,7 +64,7 @@ struct TReplyStatus {
 };
 
 uint16_t ReadLittle16(const uint8_t* at);
-uint32_t ReadLittle32(const uint8_t* at);
+void WriteLittle16(uint8_t* at, uint16_t value);
 
 // RFC 1071 over the bytes read as little-endian 16-bit words; stored
 // little-endian it verifies under the standard algorithm.

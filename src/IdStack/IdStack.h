@@ -47,8 +47,6 @@ public:
     virtual uint32_t TickCount() = 0;
     virtual uint32_t ProcessId() = 0;
 
-    // Readable exactly when select returns 1.
-    bool WaitReadable(TSocket handle, int32_t milliseconds) { return SelectReadable(handle, milliseconds) == 1; }
     // "localhost" in any letter case is 127.0.0.1 and a dotted text is
     // itself, both without a lookup; any other name is looked up and gives
     // empty text when it does not resolve.

@@ -5,28 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "support/process.h"
+#include "support/snmp.h"
 
 namespace {
 
 long IcmpInEchoReplies()
 {
     std::ifstream snmp("/proc/net/snmp");
-    std::string names, values, line;
-    while (std::getline(snmp, line))
-        if (line.rfind("Icmp:", 0) == 0)
-            (names.empty() ? names : values) = line;
-    std::istringstream nameWords(names), valueWords(values);
-    std::string name;
-    nameWords >> name;
-    valueWords >> name;
-    long value = 0;
-    while (nameWords >> name && valueWords >> value)
-        if (name == "InEchoReps")
-            return value;
-    return -1;
+    return SnmpCounter(snmp, "Icmp:", "InEchoReps");
 }
 
 TEST(ConsoleTraceUnderNoise, EveryHopLineNamesTheRightAnswer)

@@ -87,12 +87,6 @@ std::vector<std::string> Untimed(std::vector<std::string> lines, size_t from, si
 
 class ConsoleBesideTab : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-    static void TearDownTestSuite() { WSACleanup(); }
     void SetUp() override { form = CreateForm1(); }
 
     std::vector<std::string> Tab(TControl& start, TControl& list)

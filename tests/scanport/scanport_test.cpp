@@ -47,12 +47,6 @@ SOCKET ConnectLater(u_short port)
 
 class ScanPortTab : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    }
-    static void TearDownTestSuite() { WSACleanup(); }
     void SetUp() override { form = CreateForm1(); }
 
     std::vector<std::string> Scan(const char* host, const char* timeout)

@@ -1,4 +1,5 @@
 #include "support/support.h"
+#include "support/snmp.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 void Click(const TControl& button)
 {
@@ -47,31 +47,11 @@ std::string WindowsPath(const std::string& unixPath)
 
 namespace {
 
-// A counter of one group ("Icmp:", "Tcp:") of the sandbox's /proc/net/snmp:
-// two lines start with the group's name, the names and then the values.
+// A counter of one group of the sandbox's /proc/net/snmp.
 long SnmpCounter(const std::string& group, const std::string& name)
 {
     std::ifstream snmp("Z:\\proc\\net\\snmp");
-    std::string names, values, line;
-    while (std::getline(snmp, line)) {
-        if (line.rfind(group, 0) != 0)
-            continue;
-        if (names.empty()) {
-            names = line;
-        } else {
-            values = line;
-            break;
-        }
-    }
-    std::istringstream nameWords(names), valueWords(values);
-    std::string word;
-    nameWords >> word;
-    valueWords >> word;
-    long value = 0;
-    while (nameWords >> word && valueWords >> value)
-        if (word == name)
-            return value;
-    return -1;
+    return ::SnmpCounter(snmp, group, name);
 }
 
 } // namespace
@@ -257,6 +237,17 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw)
 }
 
 } // namespace
+
+TListener::TStarted::TStarted()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+TListener::TStarted::~TStarted()
+{
+    WSACleanup();
+}
 
 TListener::TListener(u_short port, int backlog) : socket_(socket(AF_INET, SOCK_STREAM, 0))
 {

@@ -61,7 +61,8 @@ long IpCounter(const std::string& name);
 // each Winsock socket is one.
 size_t OpenFileDescriptors();
 
-// A socket listening on 127.0.0.1 for as long as the object lives.
+// A socket listening on 127.0.0.1 for as long as the object lives, with the
+// socket library started for it.
 class TListener {
 public:
     explicit TListener(u_short port, int backlog = SOMAXCONN);
@@ -72,6 +73,10 @@ public:
     SOCKET Socket() const { return socket_; }
 
 private:
+    struct TStarted {
+        TStarted();
+        ~TStarted();
+    } started_;
     SOCKET socket_;
     bool listening_;
 };

@@ -74,13 +74,9 @@ std::vector<uint8_t> PingRequest(uint16_t identifier, uint16_t sequence, uint32_
 {
     std::vector<uint8_t> request(EchoField::HeaderSize + dataSize, 0);
     request[EchoField::Type] = IcmpType::EchoRequest;
-    request[EchoField::Identifier] = static_cast<uint8_t>(identifier);
-    request[EchoField::Identifier + 1] = static_cast<uint8_t>(identifier >> 8);
-    request[EchoField::Sequence] = static_cast<uint8_t>(sequence);
-    request[EchoField::Sequence + 1] = static_cast<uint8_t>(sequence >> 8);
-    uint16_t checksum = InternetChecksum(request.data(), request.size());
-    request[EchoField::Checksum] = static_cast<uint8_t>(checksum);
-    request[EchoField::Checksum + 1] = static_cast<uint8_t>(checksum >> 8);
+    WriteLittle16(request.data() + EchoField::Identifier, identifier);
+    WriteLittle16(request.data() + EchoField::Sequence, sequence);
+    WriteLittle16(request.data() + EchoField::Checksum, InternetChecksum(request.data(), request.size()));
     return request;
 }
 
