@@ -7,6 +7,12 @@
 #include "IdIcmpClient/IdRawHeaders.h"
 #include "core/pump.h"
 
+// The time-to-live an IP header can carry for a hop number: 1 to 255.
+inline uint8_t HopTtl(int32_t hop)
+{
+    return static_cast<uint8_t>(hop < 1 ? 1 : (hop > 255 ? 255 : hop));
+}
+
 class TTraceProbe {
 public:
     virtual ~TTraceProbe() = default;

@@ -7,7 +7,6 @@
 namespace {
 
 const char NoAddress[] = "0.0.0.0";
-const int32_t MaxIpTtl = 255;
 
 } // namespace
 
@@ -24,8 +23,7 @@ TReplyStatus TPosixTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump)
     std::vector<uint8_t> request(EchoPacketSize);
     BuildEchoRequest(request.data(), static_cast<uint16_t>(getpid()), sequence_++, MonotonicMs());
     uint32_t sent = MonotonicMs();
-    int hop = ttl < 1 ? 1 : (ttl > MaxIpTtl ? MaxIpTtl : ttl);
-    TIcmpSocket::TAnswer answer = socket_.Exchange(target_, request, hop, timeoutMs, pump);
+    TIcmpSocket::TAnswer answer = socket_.Exchange(target_, request, HopTtl(ttl), timeoutMs, pump);
     TReplyStatus reply;
     if (!answer.Arrived) {
         reply.SourceAddress = NoAddress;

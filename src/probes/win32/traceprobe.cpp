@@ -10,7 +10,6 @@ const char NoAddress[] = "0.0.0.0";
 // after its stamp.
 const size_t ServiceDataSize = 32;
 const char ServiceDataByte = 0x45;
-const int32_t MaxIpTtl = 255;
 
 // Drive errors during a probe are not shown as dialogs.
 class TCriticalErrorsFail {
@@ -114,8 +113,7 @@ TReplyStatus TWinTraceProbe::ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& 
         nothing.Status = IpStatus::ReqTimedOut;
         return ReplyOf(nothing);
     }
-    uint8_t hopTtl = static_cast<uint8_t>(ttl < 1 ? 1 : (ttl > MaxIpTtl ? MaxIpTtl : ttl));
-    return ReplyOf(service_.Echo(destination, data_, hopTtl, wait, pump));
+    return ReplyOf(service_.Echo(destination, data_, HopTtl(ttl), wait, pump));
 }
 
 uint32_t TWinTraceProbe::TickCount()
