@@ -353,10 +353,10 @@ int RunConsoleProgram(const std::vector<std::string>& arguments, TCliSystem& sys
         }
         return RunCommand(request, system);
     } catch (const TUsageError& error) {
-        console.Err(std::string(Program) + ": " + error.what() + " (see lanwick-cli --help)" + console.LineEnd());
+        console.Say(std::string(error.what()) + " (see lanwick-cli --help)");
         return ExitUsage;
     } catch (const std::exception& error) {
-        console.Err(std::string(Program) + ": " + error.what() + console.LineEnd());
+        console.Say(error.what());
         return ExitNoAnswer;
     }
 }

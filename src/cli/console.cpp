@@ -6,10 +6,10 @@ void TConsole::Out(const std::string& text)
     WriteOut(text);
 }
 
-void TConsole::Err(const std::string& text)
+void TConsole::Say(const std::string& message)
 {
     ClearProgress();
-    WriteErr(text);
+    WriteErr("lanwick-cli: " + message + LineEnd());
 }
 
 void TConsole::ShowProgress(const std::string& line)
@@ -29,8 +29,7 @@ void TConsole::ClearProgress()
 
 void TConsoleField::SetText(const std::string& text)
 {
-    console_.Err("lanwick-cli: " + command_ + ": " + option_ + " " + text_ + " is out of range; using " + text +
-                      console_.LineEnd());
+    console_.Say(command_ + ": " + option_ + " " + text_ + " is out of range; using " + text);
     text_ = text;
 }
 

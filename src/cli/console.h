@@ -17,8 +17,8 @@ public:
     virtual ~TConsole() = default;
     // Results, and only results.
     void Out(const std::string& text);
-    // Messages.
-    void Err(const std::string& text);
+    // A message on the error stream: the program's name, the text, a line end.
+    void Say(const std::string& message);
     // A one-line indicator in place of the last one, or none.
     void ShowProgress(const std::string& line);
     void ClearProgress();

@@ -75,7 +75,7 @@ void TOutput::Add(const TResultLine& line)
             row += (i ? "," : "") + CsvValue(line.Record[i]);
         console_.Out(row + CsvLineEnd);
     } else if (format_ == TFormat::Csv && line.Kind == TLineKind::Message) {
-        console_.Err("lanwick-cli: " + line.Text + console_.LineEnd());
+        console_.Say(line.Text);
     }
 }
 
@@ -84,7 +84,7 @@ void TOutput::Note(const std::string& message)
     if (format_ == TFormat::Json)
         messages_.push_back(message);
     else
-        console_.Err("lanwick-cli: " + message + console_.LineEnd());
+        console_.Say(message);
 }
 
 // Text that is not UTF-8 (a resolver may return any bytes) is never lost:
