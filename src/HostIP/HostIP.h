@@ -1,30 +1,77 @@
 // The two name-service operations shared by every tool, and the Host&IP
-// tab's handlers.
+// tab's handlers. Every lookup is made on a worker thread; the caller waits
+// for its answer with its pump running, so a window never goes deaf on a
+// slow or silent resolver.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "core/pump.h"
 #include "core/textrules.h"
 #include "core/widgets.h"
+#include "core/workers.h"
 #include "probes/lookup.h"
 
-// The one resolver every tool's lookups go through.
-void BindResolver(TLookupProbe& resolver);
+// The one resolver every tool's lookups go through. A lookup's worker holds
+// it too, so it lives as long as any lookup, even one nobody waits for.
+void BindResolver(std::shared_ptr<TLookupProbe> resolver);
+
+// What a lookup came to: an answer, none, or none because the host went away
+// (its window was closed, Ctrl+C) before the resolver answered.
+enum class TLookupEnd { Found, NotFound, Abandoned };
 
 // The host's first IPv4 address. A name of more than 255 characters does not
 // fit the resolver's name buffer and is refused without asking it.
-bool ResolveHostAddress(const std::string& name, TAddressBytes& address);
+TLookupEnd ResolveHostAddress(const std::string& name, TAddressBytes& address, TPump& pump);
 
 // The dotted text of the host's first IPv4 address. On failure the result is
 // false and ipText is left as it was passed in. A dotted address goes to the
 // resolver unchanged, like a name.
-bool HostToIP(const std::string& name, std::string& ipText);
+bool HostToIP(const std::string& name, std::string& ipText, TPump& pump);
 
-// The host's official name, or empty text when the address has none. A text
-// that is not an address is looked up as 255.255.255.255.
-void IPToHost(const std::string& ipText, std::string& name);
+// The host's official name, or empty text when the address has none (or the
+// host went away first). A text that is not an address is looked up as
+// 255.255.255.255.
+void IPToHost(const std::string& ipText, std::string& name, TPump& pump);
 
-// "Get IP": name field → address field, emptied when the name does not resolve.
-void GetIPClick(TWidget& nameEdit, TWidget& addressResultEdit);
-// "Get Host": address field → name field, emptied when the address has no name.
-void GetHostClick(TWidget& addressEdit, TWidget& nameResultEdit);
+// The names of the addresses of a sweep, many asked at once ahead of the one
+// taken next, each taken in order.
+class TReverseLookups {
+public:
+    // How many lookups are in flight at once, at most.
+    static const unsigned Width = 64;
+
+    // The address text of each of count addresses, by its place in the sweep.
+    TReverseLookups(std::function<std::string(uint64_t index)> addressOf, uint64_t count);
+    // The name of the address at index (the next in order), or empty text;
+    // none when the host went away before it came.
+    std::optional<std::string> Name(uint64_t index, TPump& pump) { return pool_.Take(index, pump); }
+
+private:
+    TAheadPool<std::string> pool_;
+};
+
+// The controls of the Host&IP tab.
+struct THostIPTab {
+    TWidget& IPToHostEdit;
+    TWidget& HostResultEdit;
+    TWidget& GetHostButton;
+    TWidget& HostToIPEdit;
+    TWidget& IPResultEdit;
+    TWidget& GetIPButton;
+    TPump& Pump;
+};
+
+// The tab that every later click uses.
+void BindHostIPTab(const THostIPTab& tab);
+
+// "Get IP": name field → address field, emptied when the name does not
+// resolve. The button is disabled while the lookup is under way.
+void GetIPClick();
+// "Get Host": address field → name field, emptied when the address has no
+// name. The button is disabled while the lookup is under way.
+void GetHostClick();

@@ -1,5 +1,6 @@
 #include "ScanIP.h"
 
+#include <functional>
 #include <optional>
 
 #include "HostIP/HostIP.h"
@@ -26,17 +27,32 @@ void AddNamedAddress(TIPScanTab& tab, const std::string& address, uint32_t hostN
     tab.List.Add(line);
 }
 
-// Looks one address up and lists it when it has a name.
-void ScanAddress(TIPScanTab& tab, uint32_t hostNumber)
+std::string AddressText(const std::string& prefix, uint32_t hostNumber)
 {
-    std::string address = IPScanPrefix + std::to_string(hostNumber);
+    return prefix + std::to_string(hostNumber);
+}
+
+// The address at each place of the sweep, for the lookups' workers: it holds
+// its own copy of the run's prefix.
+std::function<std::string(uint64_t)> SweepAddresses(const std::string& prefix, uint32_t first)
+{
+    return [prefix, first](uint64_t index) { return AddressText(prefix, first + static_cast<uint32_t>(index)); };
+}
+
+// Takes one address's name, looked up ahead, and lists the address when it
+// has one: false when the host went away before the name came.
+bool ScanAddress(TIPScanTab& tab, TReverseLookups& lookups, uint32_t hostNumber)
+{
+    std::string address = AddressText(IPScanPrefix, hostNumber);
     tab.CurrentLabel.SetText(ProgressPrefix + address);
     tab.Pump.Pump();
-    std::string name;
-    IPToHost(address, name);
-    if (!name.empty())
-        AddNamedAddress(tab, address, hostNumber, name);
+    std::optional<std::string> name = lookups.Name(hostNumber - IPScanFirst, tab.Pump);
+    if (!name)
+        return false;
+    if (!name->empty())
+        AddNamedAddress(tab, address, hostNumber, *name);
     tab.Progress.ProgressPosition(static_cast<int>(hostNumber - IPScanFirst));
+    return true;
 }
 
 // Clears the list and reads the range from the fields, which are taken as
@@ -82,9 +98,11 @@ void RunIPScan()
     TRunningTab running(tab.StartButton, &tab.StopButton, {&tab.PrefixEdit, &tab.FirstEdit, &tab.LastEdit}, tab.Pump);
     if (IPScanLast < IPScanFirst)
         return;
+    // The names are asked ahead, many at once, in address order; what is
+    // still in flight when the run ends is dropped.
+    TReverseLookups lookups(SweepAddresses(IPScanPrefix, IPScanFirst), uint64_t{IPScanLast} - IPScanFirst + 1);
     for (uint32_t n = IPScanFirst;; ++n) {
-        ScanAddress(tab, n);
-        if (!tab.StopButton.GetEnabled() || n == IPScanLast)
+        if (!ScanAddress(tab, lookups, n) || !tab.StopButton.GetEnabled() || n == IPScanLast)
             break;
     }
 }

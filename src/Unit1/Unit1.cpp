@@ -138,8 +138,8 @@ void AttachHandlers(TForm1& f)
     f.ScanIPSaveButton->OnClick = [&f] { SaveResultList(*f.ScanIPList); };
     f.ScanPortSaveButton->OnClick = [&f] { SaveResultList(*f.ScanPortList); };
     f.TraceSaveButton->OnClick = [&f] { SaveResultList(*f.TraceList); };
-    f.GetHostButton->OnClick = [&f] { GetHostClick(*f.IPToHostEdit, *f.HostResultEdit); };
-    f.GetIPButton->OnClick = [&f] { GetIPClick(*f.HostToIPEdit, *f.IPResultEdit); };
+    f.GetHostButton->OnClick = GetHostClick;
+    f.GetIPButton->OnClick = GetIPClick;
 }
 
 bool IsMenuCommand(WPARAM wParam, LPARAM lParam)
@@ -194,12 +194,13 @@ void RunTrace()
 
 void BindTools(TForm1& f)
 {
-    static TWinLookup resolver;
     static TWinPingProbe pingProbe;
     static TWinPortProbe portProbe;
     static TWinTraceProbe traceProbe(EnsureSocketStack);
     TPump& pump = *f.Pump;
-    BindResolver(resolver);
+    BindResolver(std::make_shared<TWinLookup>());
+    BindHostIPTab({*f.IPToHostEdit, *f.HostResultEdit, *f.GetHostButton, *f.HostToIPEdit, *f.IPResultEdit,
+                   *f.GetIPButton, pump});
     BindPingTab({*f.PingHostEdit, *f.PingBytesEdit, *f.PingPacketsEdit, *f.PingTimeoutEdit, *f.PingStartButton,
                  *f.PingStopButton, *f.PingList, pump},
                 pingProbe);

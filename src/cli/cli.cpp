@@ -235,7 +235,7 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
 int RunPortScanCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    TPortRange ports = ParsePortRange(request.Option('p', "0-1023"), system.PortBatchWidth);
+    TPortRange ports = ParsePortRange(request.Option('p', "0-1023"));
     TConsoleField host(console, "scanport", "HOST", request.Operands[0]);
     TConsoleField timeout(console, "scanport", "-w", request.Option('w', "1000"));
     TConsoleControl start, stop(&console), label;
@@ -279,18 +279,22 @@ int RunHostCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
     TConsoleField query(console, "host", "NAME_OR_ADDRESS", request.Operands[0]);
-    TConsoleControl result;
+    TConsoleControl result, button;
+    TConsolePump pump(console, false, [] { return std::string(); });
+    BindHostIPTab({query, result, button, query, result, button, pump});
     std::string asked = Trim(query.GetText());
     TAddressBytes address;
     bool reverse = ParseDottedQuad(asked, address);
     if (reverse)
-        GetHostClick(query, result);
+        GetHostClick();
     else
-        GetIPClick(query, result);
+        GetIPClick();
     TOutput output(console, request.Format, HostFields);
     std::string found = result.GetText();
     if (found.empty()) {
-        output.Note(reverse ? "host: " + asked + " has no name" : "host: " + asked + " has no address");
+        // An interrupted lookup claims nothing.
+        if (!console.Interrupted())
+            output.Note(reverse ? "host: " + asked + " has no name" : "host: " + asked + " has no address");
     } else {
         TResultLine line;
         line.Text = found;
@@ -319,7 +323,7 @@ int RunCommand(const TRequest& request, TCliSystem& system)
 
 const std::vector<std::string> HostFields = {"name", "address"};
 
-TPortRange ParsePortRange(const std::string& text, int batchWidth)
+TPortRange ParsePortRange(const std::string& text)
 {
     size_t dash = text.find('-');
     std::string first = text.substr(0, dash), last = dash == std::string::npos ? first : text.substr(dash + 1);
@@ -332,7 +336,6 @@ TPortRange ParsePortRange(const std::string& text, int batchWidth)
     TPortRange range;
     range.First = port(first);
     range.Last = port(last);
-    range.BatchWidth = batchWidth;
     if (range.First > range.Last)
         throw TUsageError("scanport: -p wants FIRST no larger than LAST, not '" + text + "'");
     return range;

@@ -2,6 +2,7 @@
 // rules and lines, with CSV and JSON output and an exit status.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,10 @@
 // The system under the program: its console and the tools' probes.
 struct TCliSystem {
     TConsole& Console;
-    TLookupProbe& Lookup;
+    std::shared_ptr<TLookupProbe> Lookup;
     TPingProbe& Ping;
     TTraceProbe& Trace;
     TPortProbe& Ports;
-    // How many connects a port scan starts at once.
-    int PortBatchWidth;
 };
 
 // Exit statuses.
@@ -32,9 +31,9 @@ const int ExitInterrupted = 130;  // Ctrl+C
 // Runs the program with its arguments, the program's name left out.
 int RunConsoleProgram(const std::vector<std::string>& arguments, TCliSystem& system);
 
-// The ports of "-p FIRST-LAST" (or one PORT), tested batchWidth at a time;
+// The ports of "-p FIRST-LAST" (or one PORT), listed in the tab's batches;
 // throws a usage error for anything but a range within 0-65535.
-TPortRange ParsePortRange(const std::string& text, int batchWidth);
+TPortRange ParsePortRange(const std::string& text);
 
 // The names of the host command's result values.
 extern const std::vector<std::string> HostFields;

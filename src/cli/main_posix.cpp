@@ -13,9 +13,10 @@
 
 namespace {
 
-// Connects a port scan starts at once, when the open-file limit allows.
-const int WidestBatch = 1024;
-// Files the program keeps besides a batch's sockets.
+// Connects a port scan keeps in flight at once, when the open-file limit
+// allows.
+const int MostConnects = 1024;
+// Files the program keeps besides a scan's sockets.
 const rlim_t OtherFiles = 32;
 
 volatile sig_atomic_t interrupted = 0;
@@ -35,20 +36,20 @@ public:
     const char* LineEnd() const override { return "\n"; }
 };
 
-// As wide as the open-file limit allows, raised as far as it may be.
-int PortBatchWidth()
+// As many as the open-file limit allows, raised as far as it may be.
+int ConnectsAllowed()
 {
     rlimit files;
     if (getrlimit(RLIMIT_NOFILE, &files) != 0)
         return 32;
-    rlim_t wanted = WidestBatch + OtherFiles;
+    rlim_t wanted = MostConnects + OtherFiles;
     if (files.rlim_cur < wanted) {
         files.rlim_cur = files.rlim_max == RLIM_INFINITY || files.rlim_max > wanted ? wanted : files.rlim_max;
         setrlimit(RLIMIT_NOFILE, &files);
         getrlimit(RLIMIT_NOFILE, &files);
     }
     rlim_t width = files.rlim_cur > OtherFiles ? files.rlim_cur - OtherFiles : 1;
-    return static_cast<int>(width < WidestBatch ? width : WidestBatch);
+    return static_cast<int>(width < MostConnects ? width : MostConnects);
 }
 
 } // namespace
@@ -63,11 +64,10 @@ int main(int argc, char** argv)
     sigaction(SIGINT, &action, nullptr);
 
     TPosixConsole console;
-    TPosixLookup lookup;
     TPosixPingProbe ping;
     TPosixTraceProbe trace;
-    TPosixPortProbe ports;
-    TCliSystem system = {console, lookup, ping, trace, ports, PortBatchWidth()};
+    TPosixPortProbe ports(ConnectsAllowed());
+    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, trace, ports};
     int status = RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
     std::fflush(stdout);
     return status;

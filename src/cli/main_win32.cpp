@@ -16,9 +16,6 @@
 
 namespace {
 
-// select's sets hold 64 sockets here; a batch keeps to the window's 32.
-const int PortBatchWidth = 32;
-
 volatile LONG interrupted = 0;
 
 BOOL WINAPI OnControl(DWORD event)
@@ -59,11 +56,10 @@ int main(int argc, char** argv)
     SetConsoleCtrlHandler(OnControl, TRUE);
 
     TWinConsole console;
-    TWinLookup lookup;
     TWinPingProbe ping;
     TWinTraceProbe trace(EnsureSocketStack);
     TWinPortProbe ports;
-    TCliSystem system = {console, lookup, ping, trace, ports, PortBatchWidth};
+    TCliSystem system = {console, std::make_shared<TWinLookup>(), ping, trace, ports};
     int status = RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
     std::fflush(stdout);
     return status;

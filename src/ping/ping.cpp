@@ -101,10 +101,11 @@ void RunPing()
     uint32_t bytes = static_cast<uint32_t>(ReadNumberField(tab.BytesEdit, BytesLimit));
     std::string host = tab.HostEdit.GetText();
     TAddressBytes destination;
-    if (!ResolveHostAddress(host, destination)) {
+    TLookupEnd lookup = ResolveHostAddress(host, destination, tab.Pump);
+    if (lookup == TLookupEnd::NotFound)
         tab.List.Add(MessageLine(UnknownHostPrefix + host));
+    if (lookup != TLookupEnd::Found)
         return;
-    }
     tab.List.Add(HeaderLine(Header));
     PingTargetIP = AddressToText(destination);
     SendSeries(tab, destination, bytes);

@@ -1,24 +1,44 @@
-// TCP connection tests, a batch at a time, as Scan Port uses them.
+// TCP connection tests, as Scan Port uses them: many connects in flight at
+// once, each ended by its own answer or given up by the run.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/pump.h"
 #include "core/textrules.h"
+
+// How a connection test of one port ended.
+enum class TConnectEnd : uint8_t {
+    Open,     // the connection completed
+    Closed,   // refused, or failed
+    NoRoute,  // the system has no route to the host
+};
+
+struct TConnectResult {
+    int Port;
+    TConnectEnd End;
+};
 
 class TPortProbe {
 public:
     virtual ~TPortProbe() = default;
     // Makes the socket library ready for a run.
     virtual void Open() = 0;
+    // Closes every connect still in flight.
     virtual void Close() = 0;
-    // Starts a connection to each of count ports from firstPort on at once,
-    // then waits up to waitMs until every attempt has ended, running the pump
-    // a frame at a time meanwhile: for each port whether it accepted.
-    virtual std::vector<bool> ConnectBatch(const TAddressBytes& address, int firstPort, int count, int32_t waitMs,
-                                           TPump& pump) = 0;
+    // How many connects may be in flight at once.
+    virtual int MaxConnects() = 0;
+    // Starts a connection to port without waiting for it: true when it is in
+    // flight, else how it ended at once.
+    virtual bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) = 0;
+    // Waits up to waitMs (0 polls) for connects in flight to end: those that
+    // did, each closed.
+    virtual std::vector<TConnectResult> Await(int32_t waitMs) = 0;
+    // Gives up the connect in flight to port: its socket is closed.
+    virtual void Abandon(int port) = 0;
+    // The system's millisecond tick count, for each connect's time limit.
+    virtual uint32_t TickCount() = 0;
     // The services database's name of a TCP port, or empty text.
     virtual std::string ServiceName(int port) = 0;
 };

@@ -1,30 +1,123 @@
 #include "scanport.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "HostIP/HostIP.h"
 #include "core/tabs.h"
 #include "core/textrules.h"
+#include "core/waits.h"
 
 const std::vector<std::string> PortScanFields = {"port", "service"};
+bool PortScanNoRoute = false;
 
 namespace {
 
 const char LinePrefix[] = "  ";
 const char ProgressPrefix[] = "Current ports: ";
 const char UnknownHostPrefix[] = "Unknow ";
-// No batch may hold the window for more than ten seconds; a negative
+// No connect may hold a batch for more than ten seconds; a negative
 // timeout waits 0.
 const TLimit TimeoutLimit = {NoLowerLimit, 10000};
+// Connects started between two looks at the host: starting hundreds in one
+// go would keep a window from its messages for too long.
+const int ConnectsPerStep = 64;
 
 std::optional<TPortScanTab> Tab;
 TPortProbe* Probe = nullptr;
 
-int32_t BatchWait(TWidget& timeoutEdit)
+int32_t ConnectWait(TWidget& timeoutEdit)
 {
     return std::max<int32_t>(ReadNumberField(timeoutEdit, TimeoutLimit), 0);
 }
+
+// The run's connection tests: the ports started in order, as many in flight
+// as the probe allows, each given the timeout from its own connect. The
+// outcomes are kept until the run lists them, batch after batch.
+class TConnectSweep {
+public:
+    TConnectSweep(const TAddressBytes& target, const TPortRange& ports, int32_t waitMs)
+        : target_(target), first_(ports.First), last_(ports.Last), next_(ports.First), decided_(ports.First),
+          wait_(waitMs), outcomes_(static_cast<size_t>(ports.Last - ports.First + 1)),
+          maxInFlight_(std::max(Probe->MaxConnects(), 1))
+    {
+    }
+
+    // Waits until every port up to last has its outcome, keeping the
+    // connects in flight meanwhile: false when the host went away first.
+    bool AwaitThrough(int last, TPump& pump)
+    {
+        for (;;) {
+            bool moreToStart = StartMore();
+            while (decided_ <= last_ && Outcome(decided_))
+                ++decided_;
+            if (decided_ > last)
+                return true;
+            if (pump.Ending())
+                return false;
+            if (!inFlight_.empty()) {
+                const TSlicedWait oldest(inFlight_.begin()->second, wait_);
+                for (const TConnectResult& result : Probe->Await(moreToStart ? 0 : oldest.Slice(Probe->TickCount())))
+                    Decide(result.Port, result.End);
+            }
+            GiveUpOverdue();
+            pump.Pump();
+        }
+    }
+
+    std::optional<TConnectEnd> Outcome(int port) const { return outcomes_[static_cast<size_t>(port - first_)]; }
+
+    // Some connects were made, and every one ended for lack of a route.
+    bool NoRouteOnly() const { return decided_ > first_ && noRoute_ == decided_ - first_; }
+
+private:
+    // Starts a step's connects: true when there are more to start at once.
+    bool StartMore()
+    {
+        for (int started = 0; started < ConnectsPerStep; ++started) {
+            if (next_ > last_ || static_cast<int>(inFlight_.size()) >= maxInFlight_)
+                return false;
+            int port = next_++;
+            TConnectEnd endedAtOnce = TConnectEnd::Closed;
+            if (Probe->Connect(target_, port, endedAtOnce))
+                inFlight_.emplace(port, Probe->TickCount());
+            else
+                Decide(port, endedAtOnce);
+        }
+        return next_ <= last_ && static_cast<int>(inFlight_.size()) < maxInFlight_;
+    }
+
+    void Decide(int port, TConnectEnd end)
+    {
+        inFlight_.erase(port);
+        outcomes_[static_cast<size_t>(port - first_)] = end;
+        if (end == TConnectEnd::NoRoute)
+            ++noRoute_;
+    }
+
+    // Connects start in port order, so the lowest port in flight is the
+    // oldest connect.
+    void GiveUpOverdue()
+    {
+        uint32_t now = Probe->TickCount();
+        while (!inFlight_.empty() && TSlicedWait(inFlight_.begin()->second, wait_).Remaining(now) == 0) {
+            int port = inFlight_.begin()->first;
+            Probe->Abandon(port);
+            Decide(port, TConnectEnd::Closed);
+        }
+    }
+
+    TAddressBytes target_;
+    int first_, last_;
+    int next_;     // the next port to connect to
+    int decided_;  // every port below has its outcome
+    int32_t wait_;
+    std::vector<std::optional<TConnectEnd>> outcomes_;
+    std::map<int, uint32_t> inFlight_;  // port → tick count of its connect
+    int maxInFlight_;
+    int noRoute_ = 0;
+};
 
 void AddOpenPort(TPortScanTab& tab, int port)
 {
@@ -44,24 +137,28 @@ void ShowProgress(TPortScanTab& tab, int batch, int first, int last)
     tab.CurrentLabel.SetText(ProgressPrefix + IntToText(first) + "-" + IntToText(last));
 }
 
-// Tests the ports batch after batch until the last, or until Stop.
+// Lists the ports batch after batch until the last, or until Stop; the
+// connects of later batches are under way meanwhile.
 void ScanBatches(TPortScanTab& tab, const TAddressBytes& target)
 {
     const TPortRange& ports = tab.Ports;
     const int batches = (ports.Last - ports.First) / ports.BatchWidth + 1;
     tab.Progress.ProgressMaximum(batches - 1);
+    TConnectSweep sweep(target, ports, ConnectWait(tab.TimeoutEdit));
     for (int batch = 0; batch < batches; ++batch) {
         int first = ports.First + batch * ports.BatchWidth;
         int last = std::min(first + ports.BatchWidth - 1, ports.Last);
-        std::vector<bool> open = Probe->ConnectBatch(target, first, last - first + 1, BatchWait(tab.TimeoutEdit), tab.Pump);
+        if (!sweep.AwaitThrough(last, tab.Pump))
+            break;
         for (int port = first; port <= last; ++port)
-            if (open[static_cast<size_t>(port - first)])
+            if (sweep.Outcome(port) == TConnectEnd::Open)
                 AddOpenPort(tab, port);
         ShowProgress(tab, batch, first, last);
         tab.Pump.Pump();
         if (!tab.StopButton.GetEnabled())
             break;
     }
+    PortScanNoRoute = sweep.NoRouteOnly();
 }
 
 } // namespace
@@ -93,18 +190,21 @@ void StopPortScan()
 }
 
 // A host that does not resolve is said to be unknown, and nothing is
-// scanned: an empty list would read as a host with every port closed.
+// scanned: an empty list would read as a host with every port closed. The
+// tab is running while the name is looked up, so Start cannot be pressed
+// twice meanwhile.
 void RunPortScan()
 {
     TPortScanTab& tab = *Tab;
+    PortScanNoRoute = false;
     TProbeSession<TPortProbe> sockets(*Probe);
-    std::string host = tab.HostEdit.GetText();
-    TAddressBytes target;
-    bool resolved = ResolveHostAddress(Trim(host), target);
     TRunningTab running(tab.StartButton, &tab.StopButton, {&tab.HostEdit, &tab.TimeoutEdit}, tab.Pump);
     tab.List.Clear();
-    if (resolved)
+    std::string host = tab.HostEdit.GetText();
+    TAddressBytes target;
+    TLookupEnd lookup = ResolveHostAddress(Trim(host), target, tab.Pump);
+    if (lookup == TLookupEnd::Found)
         ScanBatches(tab, target);
-    else
+    else if (lookup == TLookupEnd::NotFound)
         tab.List.Add(MessageLine(UnknownHostPrefix + host));
 }

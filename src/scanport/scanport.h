@@ -1,6 +1,7 @@
 // The Scan Port tab: TCP connection tests of a range of ports of one host
-// (0 to 1023 on the tab), a batch of non-blocking connects at a time,
-// listing the ports that accept.
+// (0 to 1023 on the tab), listed a batch of ports at a time while the
+// connects of the batches after it are already under way; the ports that
+// accept are listed in order.
 #pragma once
 
 #include <string>
@@ -10,7 +11,7 @@
 #include "core/widgets.h"
 #include "probes/connects.h"
 
-// The ports a scan tests, in batches of BatchWidth connects.
+// The ports a scan tests, listed in batches of BatchWidth ports.
 struct TPortRange {
     int First = 0;
     int Last = 1023;
@@ -46,3 +47,5 @@ std::string PortLine(int port, const std::string& service);
 
 // The names of a result line's values.
 extern const std::vector<std::string> PortScanFields;
+// Whether every connect of the latest run ended for lack of a route.
+extern bool PortScanNoRoute;

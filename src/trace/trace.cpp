@@ -76,7 +76,12 @@ void TraceFromTab()
     TTraceTab& tab = *Tab;
     TRunningTab running(tab.StartButton, nullptr, {&tab.HostEdit, &tab.TimeoutEdit, &tab.MaxHopsEdit}, tab.Pump);
     std::string target;
-    HostToIP(Trim(tab.HostEdit.GetText()), target);
+    TAddressBytes address;
+    TLookupEnd lookup = ResolveHostAddress(Trim(tab.HostEdit.GetText()), address, tab.Pump);
+    if (lookup == TLookupEnd::Abandoned)
+        return;
+    if (lookup == TLookupEnd::Found)
+        target = AddressToText(address);
     TTraceState state;
     BeginTrace(state);
     StartTrace(state, target, tab.List);

@@ -9,11 +9,18 @@
 
 namespace {
 
+// Nothing waits in these tests: the lookups answer from the hosts file.
+class TNoWindow : public TPump {
+public:
+    void Pump() override {}
+    bool Ending() const override { return false; }
+    void Flush() override {}
+} NoWindow;
+
 // The lookups below go through the system's resolver, as the window's do.
 class SystemResolver : public ::testing::Environment {
 public:
-    void SetUp() override { BindResolver(resolver); }
-    TWinLookup resolver;
+    void SetUp() override { BindResolver(std::make_shared<TWinLookup>()); }
 };
 const auto* const Resolver = ::testing::AddGlobalTestEnvironment(new SystemResolver);
 
@@ -38,7 +45,7 @@ TEST(HostToIP, GivesTheFirstAddressOrLeavesTheOutputAlone)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.substr(0, 40));
         std::string ipText = "untouched";
-        EXPECT_EQ(c.found, HostToIP(c.name, ipText));
+        EXPECT_EQ(c.found, HostToIP(c.name, ipText, NoWindow));
         EXPECT_EQ(c.address, ipText);
     }
 }
@@ -58,7 +65,7 @@ TEST(IPToHost, GivesTheOfficialNameOrEmptyText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         std::string name = "stale";
-        IPToHost(c.address, name);
+        IPToHost(c.address, name, NoWindow);
         EXPECT_EQ(c.name, name);
     }
 }

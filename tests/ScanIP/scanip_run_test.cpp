@@ -1,6 +1,8 @@
 // The Scan IP tab's run over fake controls and a fake resolver.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "HostIP/HostIP.h"
 #include "ScanIP/ScanIP.h"
 #include "support/fakes.h"
@@ -24,7 +26,7 @@ protected:
     {
         resolver.Names = {{"127.0.0.1", "localhost"}, {"127.0.0.10", "ten"}, {"127.0.0.200", "twohundred"},
                           {"10.1.300", "odd"}};
-        BindResolver(resolver);
+        BindResolver(sharedResolver);
         BindIPScanTab({prefix, first, last, start, stop, label, progress, list, pump});
     }
 
@@ -33,7 +35,7 @@ protected:
         prefix.Text = prefixText;
         first.Text = firstText;
         last.Text = lastText;
-        resolver.Asked.clear();
+        resolver.ClearAsked();
         progress.Positions.clear();
         RunIPScan();
         return list.Texts();
@@ -51,7 +53,8 @@ protected:
     TFakeProgress progress;
     TFakeList list;
     TFakePump pump;
-    TFakeResolver resolver;
+    std::shared_ptr<TFakeResolver> sharedResolver = std::make_shared<TFakeResolver>();
+    TFakeResolver& resolver = *sharedResolver;
 };
 
 TEST_F(IPScanRun, ListsTheNamedAddressesOfTheRangeWithProgress)
@@ -59,8 +62,7 @@ TEST_F(IPScanRun, ListsTheNamedAddressesOfTheRangeWithProgress)
     std::vector<std::string> lines = Scan("127.0.0", "0", "255");
     EXPECT_EQ((std::vector<std::string>{"127.0.0.1     localhost", "127.0.0.10    ten", "127.0.0.200   twohundred"}),
               lines);
-    EXPECT_EQ(256u, resolver.Asked.size());
-    EXPECT_EQ("127.0.0.0", resolver.Asked.front());
+    EXPECT_EQ(256u, resolver.Asked().size());
     EXPECT_EQ("Current IP: 127.0.0.255", label.Text);
     EXPECT_EQ(256u, label.Written.size());
     EXPECT_EQ(255, progress.Maximum);
@@ -88,22 +90,71 @@ TEST_F(IPScanRun, FirstAboveLastClearsTheListAndLooksNothingUp)
     Scan("127.0.0", "1", "1");
     ASSERT_EQ(1u, list.Lines.size());
     EXPECT_TRUE(Scan("127.0.0", "20", "5").empty());
-    EXPECT_TRUE(resolver.Asked.empty());
+    EXPECT_TRUE(resolver.Asked().empty());
     EXPECT_EQ("Current IP: 127.0.0.1", label.Text);
     ExpectIdle();
 }
 
-TEST_F(IPScanRun, StopEndsTheScanAfterTheCurrentAddress)
+// Lookups run ahead of the address being listed, many at once: answers that
+// come out of order still give the lines in address order.
+TEST_F(IPScanRun, ManyLookupsAreUnderWayAtOnceAndTheLinesKeepTheAddressOrder)
 {
-    // The click arrives in the pump before the lookup of 127.0.0.3.
+    for (int n = 0; n <= 255; ++n)
+        resolver.DelayMs["127.0.0." + std::to_string(n)] = 2;
+    resolver.DelayMs["127.0.0.1"] = 40;
+    resolver.DelayMs["127.0.0.10"] = 20;
+    std::vector<std::string> lines = Scan("127.0.0", "0", "255");
+    EXPECT_EQ((std::vector<std::string>{"127.0.0.1     localhost", "127.0.0.10    ten", "127.0.0.200   twohundred"}),
+              lines);
+    EXPECT_GT(resolver.MostAtOnce(), 8);
+    EXPECT_LE(resolver.MostAtOnce(), 64);
+    std::vector<std::string> asked = resolver.Asked();
+    EXPECT_EQ(256u, asked.size());
+    // Started in address order: no lookup begins more than the pool's width
+    // ahead of one still to begin.
+    for (size_t i = 0; i < asked.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(i), std::stod(asked[i].substr(8)), 64.0) << asked[i];
+}
+
+// Stop is read after the address in progress, whose answer the run awaits;
+// the lookups ahead of it are dropped unanswered, and a new run never shows
+// an answer of an old one.
+TEST_F(IPScanRun, StopEndsTheScanAfterTheCurrentAddressWithoutWaitingForLookupsAhead)
+{
+    std::set<std::string> ahead;
+    for (int n = 4; n <= 255; ++n)
+        ahead.insert("127.0.0." + std::to_string(n));
+    resolver.Hold(ahead);
     pump.OnPump = [this] {
-        if (label.Text == "Current IP: 127.0.0.3")
+        if (label.Text == "Current IP: 127.0.0.3") {
+            resolver.AwaitAsked("127.0.0.10");
             StopIPScan();
+        }
     };
-    Scan("127.0.0", "1", "255");
-    EXPECT_EQ((std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3"}), resolver.Asked);
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.1     localhost"}, Scan("127.0.0", "1", "255"));
+    EXPECT_EQ("Current IP: 127.0.0.3", label.Text);
     EXPECT_EQ(2, progress.Positions.back());
     ExpectIdle();
+    // The old run's lookup of .10 is under way, holding the name it had
+    // then; it answers only during the next run, whose own lookups see the
+    // names as they are now.
+    resolver.SetName("127.0.0.10", "");
+    resolver.SetName("127.0.0.12", "twelve");
+    pump.OnPump = [this] { resolver.Release(); };
+    EXPECT_EQ((std::vector<std::string>{"127.0.0.12    twelve"}), Scan("127.0.0", "10", "12"));
+}
+
+TEST_F(IPScanRun, ClosingTheWindowDuringALookupEndsTheRunAtOnce)
+{
+    resolver.Hold({"127.0.0.2"});
+    pump.OnPump = [this] {
+        if (label.Text == "Current IP: 127.0.0.2" && pump.Pumps > 2)
+            pump.Gone = true;
+    };
+    EXPECT_EQ(std::vector<std::string>{"127.0.0.1     localhost"}, Scan("127.0.0", "0", "255"));
+    EXPECT_EQ(1, progress.Positions.back());
+    EXPECT_EQ("Current IP: 127.0.0.2", label.Text);
+    resolver.Release();
 }
 
 TEST_F(IPScanRun, MinusOneAsLastRunsPast255UntilStop)
@@ -113,7 +164,7 @@ TEST_F(IPScanRun, MinusOneAsLastRunsPast255UntilStop)
             StopIPScan();
     };
     std::vector<std::string> lines = Scan("127.0.0", "0", "-1");
-    EXPECT_EQ(301u, resolver.Asked.size());
+    EXPECT_EQ(300, progress.Positions.back());
     EXPECT_EQ(3u, lines.size());
     EXPECT_EQ(-1, progress.Maximum);
 }

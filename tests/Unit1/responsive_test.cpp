@@ -124,9 +124,11 @@ TEST_F(Responsive, ScanPortAnswersWhileABatchWaitsAndStopsAfterIt)
     timer.Finish();
     ExpectAnsweredThroughout(timer);
     EXPECT_LT(timer.clickHandledIn, 100u);
-    // The whole batch waited its time: nothing answers.
+    // The first batch waited its time, nothing answering; the connects of
+    // the batches after it were under way meanwhile, hundreds at most.
     EXPECT_GE(took, 2900u);
-    EXPECT_EQ(connectsBefore + 32, TcpCounter("ActiveOpens"));
+    EXPECT_GT(TcpCounter("ActiveOpens"), connectsBefore + 32);
+    EXPECT_LE(TcpCounter("ActiveOpens"), connectsBefore + 512 + 64);
     EXPECT_EQ("Current ports: 0-31", f().ScanPortCurrentLabel->GetText());
 }
 

@@ -29,11 +29,12 @@ protected:
     {
         console.Out.clear();
         console.Err.clear();
-        TCliSystem system = {console, resolver, ping, trace, ports, 256};
+        TCliSystem system = {console, sharedResolver, ping, trace, ports};
         return RunConsoleProgram(arguments, system);
     }
     TFakeConsole console;
-    TFakeResolver resolver;
+    std::shared_ptr<TFakeResolver> sharedResolver = std::make_shared<TFakeResolver>();
+    TFakeResolver& resolver = *sharedResolver;
     TFakePingProbe ping;
     TFakeTraceProbe trace;
     TFakePortProbe ports;
@@ -67,7 +68,7 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamAndStatus2)
         EXPECT_EQ(1u, SplitLines(console.Err).size());
         EXPECT_EQ(0u, console.Err.rfind("lanwick-cli: ", 0));
     }
-    EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Batches.empty());
+    EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Connects.empty());
 }
 
 TEST_F(ConsoleProgram, HelpAndVersionGoToStandardOutput)
@@ -101,8 +102,7 @@ TEST_F(ConsoleProgram, TheDefaultOutputIsTheTabsLines)
 
     EXPECT_EQ(ExitAnswered, Run({"scanport", "LocalHost", "-p", "0-100"}));
     EXPECT_EQ("  22     ssh\n  80     http\n", console.Out);
-    ASSERT_EQ(1u, ports.Batches.size());
-    EXPECT_EQ(101, ports.Batches[0].Count);
+    EXPECT_EQ(101u, ports.Connects.size());
 
     EXPECT_EQ(ExitAnswered, Run({"scanip", "127.0.0", "0", "20"}));
     EXPECT_EQ("127.0.0.1     localhost\n127.0.0.10    ten\n", console.Out);
@@ -218,9 +218,9 @@ TEST_F(ConsoleProgram, CtrlCEndsTheRunAfterTheCurrentStepWithWhatWasFound)
     EXPECT_EQ(2u, document["results"].size());
 
     console.Interrupt = false;
-    ports.OnBatch = [this](size_t) { console.Interrupt = true; };
+    ports.OnAwait = [this] { console.Interrupt = true; };
     EXPECT_EQ(ExitInterrupted, Run({"scanport", "LocalHost", "-p", "0-2000"}));
-    EXPECT_EQ(1u, ports.Batches.size());
+    EXPECT_EQ("  22     ssh\n", console.Out);
 
     // Trace has no Stop button: Ctrl+C ends it before its next hop.
     console.Interrupt = false;

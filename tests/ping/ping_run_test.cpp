@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         resolver.Addresses = {{"LocalHost", {127, 0, 0, 1}}, {" padded ", {10, 0, 0, 9}}};
-        BindResolver(resolver);
+        BindResolver(sharedResolver);
         BindPingTab({host, bytes, packets, timeout, start, stop, list, pump}, probe);
         probe.Reply.Status = IpStatus::Success;
         probe.Reply.RoundTripTime = 3;
@@ -64,7 +64,8 @@ protected:
     TFakeWidget host{"LocalHost"}, bytes{"32"}, packets{"4"}, timeout{"5000"}, start{"Start"}, stop{"Stop", false};
     TFakeList list;
     TFakePump pump;
-    TFakeResolver resolver;
+    std::shared_ptr<TFakeResolver> sharedResolver = std::make_shared<TFakeResolver>();
+    TFakeResolver& resolver = *sharedResolver;
     TFakePingProbe probe;
 };
 
@@ -153,7 +154,7 @@ TEST_F(PingRun, AnUnresolvedHostGivesOneLineAndLeavesPacketsAndTimeoutAsTyped)
 TEST_F(PingRun, TheHostTextGoesToTheResolverAsTyped)
 {
     std::vector<std::string> lines = Run(" padded ", "32", "1", "5000");
-    EXPECT_EQ(" padded ", resolver.Asked.back());
+    EXPECT_EQ(" padded ", resolver.Asked().back());
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("10.0.0.9          32      3      OK", lines[1]);
 }

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         resolver.Addresses = {{"127.0.0.1", {127, 0, 0, 1}}, {"gate", {10, 0, 0, 1}}};
-        BindResolver(resolver);
+        BindResolver(sharedResolver);
         Bind(TPortRange());
         probe.OpenPorts = {0, 7, 80, 1022, 1023, 1024};
         probe.Services = {{7, "echo"}, {80, "http"}, {1023, "lanwick"}};
@@ -41,7 +41,9 @@ protected:
     {
         host.Text = hostText;
         timeout.Text = timeoutText;
-        probe.Batches.clear();
+        probe.Connects.clear();
+        probe.AbandonedAt.clear();
+        label.Written.clear();
         RunPortScan();
         return list.Texts();
     }
@@ -52,13 +54,15 @@ protected:
         EXPECT_TRUE(host.Enabled);
         EXPECT_TRUE(timeout.Enabled);
         EXPECT_EQ(probe.Opens, probe.Closes);
+        EXPECT_TRUE(probe.InFlight.empty());
     }
 
     TFakeWidget host{"127.0.0.1"}, timeout{"1000"}, start{"Start"}, stop{"Stop", false}, label{"Current ports:"};
     TFakeProgress progress;
     TFakeList list;
     TFakePump pump;
-    TFakeResolver resolver;
+    std::shared_ptr<TFakeResolver> sharedResolver = std::make_shared<TFakeResolver>();
+    TFakeResolver& resolver = *sharedResolver;
     TFakePortProbe probe;
 };
 
@@ -66,16 +70,13 @@ TEST_F(PortScanRun, TestsPorts0To1023In32BatchesOf32AndListsTheOpenOnesInOrder)
 {
     std::vector<std::string> lines = Scan(" \t127.0.0.1 ", "1000");
     EXPECT_EQ((std::vector<std::string>{"  0", "  7      echo", "  80     http", "  1022", "  1023   lanwick"}), lines);
-    ASSERT_EQ(32u, probe.Batches.size());
-    for (size_t batch = 0; batch < 32; ++batch) {
-        EXPECT_EQ(static_cast<int>(batch * 32), probe.Batches[batch].First);
-        EXPECT_EQ(32, probe.Batches[batch].Count);
-        EXPECT_EQ(1000, probe.Batches[batch].Wait);
-        EXPECT_EQ((TAddressBytes{127, 0, 0, 1}), probe.Batches[batch].Address);
-    }
-    EXPECT_EQ("127.0.0.1", resolver.Asked.back());
-    EXPECT_EQ("Current ports: 992-1023", label.Text);
+    ASSERT_EQ(1024u, probe.Connects.size());
+    for (int port = 0; port < 1024; ++port)
+        ASSERT_EQ(port, probe.Connects[static_cast<size_t>(port)]);
+    EXPECT_EQ("127.0.0.1", resolver.Asked().back());
+    ASSERT_EQ(32u, label.Written.size());
     EXPECT_EQ("Current ports: 0-31", label.Written.front());
+    EXPECT_EQ("Current ports: 992-1023", label.Text);
     EXPECT_EQ(31, progress.Maximum);
     EXPECT_EQ(31, progress.Positions.back());
     EXPECT_EQ(4, list.Current);
@@ -86,11 +87,38 @@ TEST_F(PortScanRun, TestsPorts0To1023In32BatchesOf32AndListsTheOpenOnesInOrder)
     ExpectIdle();
 }
 
-TEST_F(PortScanRun, TheTimeoutIsReadBeforeEachBatchAndLimitedTo10Seconds)
+// A host that drops every connect: the batches after the one being listed
+// are already connecting, as many at once as the probe allows, and each
+// connect is given the timeout from its own start.
+TEST_F(PortScanRun, ConnectsOfLaterBatchesAreUnderWayAndEachHasItsOwnTimeout)
 {
+    probe.Silent = true;
+    probe.OpenPorts.clear();
+    probe.Max = 300;
+    probe.Answers = {{700, {900, TConnectEnd::Open}}, {701, {1001, TConnectEnd::Open}}};
+    size_t connectsAtFirstLabel = 0;
+    pump.OnPump = [&] {
+        if (connectsAtFirstLabel == 0 && label.Text == "Current ports: 0-31")
+            connectsAtFirstLabel = probe.Connects.size();
+    };
+    EXPECT_EQ(std::vector<std::string>{"  700"}, Scan("127.0.0.1", "1000"));
+    EXPECT_EQ(300u, probe.MostInFlight);
+    EXPECT_GE(connectsAtFirstLabel, 300u);
+    ASSERT_EQ(1023u, probe.AbandonedAt.size());
+    for (const auto& [port, at] : probe.AbandonedAt)
+        ASSERT_EQ(1000u, at - probe.ConnectedAt[port]) << port;
+    // Four waves of a second, not 32 batches of a second each.
+    EXPECT_LE(probe.Now, 4000u);
+    ExpectIdle();
+}
+
+TEST_F(PortScanRun, TheTimeoutIsReadOnceAndLimitedTo10Seconds)
+{
+    probe.Silent = true;
+    probe.Max = 1024;
     const struct {
         const char* text;
-        int32_t wait;
+        uint32_t wait;
         const char* shown;
     } cases[] = {
         {"0", 0, "0"},         {"", 0, ""},           {"250ms", 250, "250ms"}, {"10000", 10000, "10000"},
@@ -98,24 +126,42 @@ TEST_F(PortScanRun, TheTimeoutIsReadBeforeEachBatchAndLimitedTo10Seconds)
         {"10001", 10000, "10000"}, {"99999999", 10000, "10000"},
     };
     for (const auto& c : cases) {
-        Scan("127.0.0.1", c.text);
-        for (const auto& batch : probe.Batches)
-            EXPECT_EQ(c.wait, batch.Wait) << c.text;
+        std::vector<std::string> lines = Scan("127.0.0.1", c.text);
+        ASSERT_EQ(1024u - 5, probe.AbandonedAt.size()) << c.text;
+        for (const auto& [port, at] : probe.AbandonedAt)
+            ASSERT_EQ(c.wait, at - probe.ConnectedAt[port]) << c.text;
         EXPECT_EQ(c.shown, timeout.Text) << c.text;
+        // What answered at once is listed even with no time to wait.
+        EXPECT_EQ(5u, lines.size()) << c.text;
     }
 }
 
-TEST_F(PortScanRun, StopEndsTheScanAfterTheCurrentBatch)
+TEST_F(PortScanRun, StopEndsTheScanAfterTheCurrentBatchAndClosesTheConnectsInFlight)
 {
-    probe.OnBatch = [this](size_t batch) {
-        if (batch == 3)
+    probe.Silent = true;
+    pump.OnPump = [this] {
+        if (label.Text == "Current ports: 64-95")
             StopPortScan();
     };
     std::vector<std::string> lines = Scan("127.0.0.1", "1000");
-    EXPECT_EQ(3u, probe.Batches.size());
     EXPECT_EQ((std::vector<std::string>{"  0", "  7      echo", "  80     http"}), lines);
     EXPECT_EQ("Current ports: 64-95", label.Text);
     EXPECT_EQ(2, progress.Positions.back());
+    EXPECT_GT(probe.InFlightAtClose, 0u);
+    ExpectIdle();
+}
+
+TEST_F(PortScanRun, ClosingTheWindowDuringAWaitEndsTheRunAtOnce)
+{
+    probe.Silent = true;
+    probe.OnAwait = [this] {
+        if (probe.Now >= 500)
+            pump.Gone = true;
+    };
+    std::vector<std::string> lines = Scan("127.0.0.1", "1000");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_LT(probe.Now, 600u);
+    EXPECT_TRUE(label.Written.empty());
     ExpectIdle();
 }
 
@@ -125,10 +171,21 @@ TEST_F(PortScanRun, AnUnknownHostIsSaidSoAndNothingIsTested)
     std::vector<std::string> lines = Scan(" nosuch", "1000");
     EXPECT_EQ(std::vector<std::string>{"Unknow  nosuch"}, lines);
     EXPECT_EQ(TLineKind::Message, list.Lines[0].Kind);
-    EXPECT_TRUE(probe.Batches.empty());
+    EXPECT_TRUE(probe.Connects.empty());
     EXPECT_EQ("Current ports:", label.Text);
     EXPECT_TRUE(progress.Positions.empty());
     ExpectIdle();
+}
+
+TEST_F(PortScanRun, AHostWithoutARouteIsToldApartFromOneWithEveryPortClosed)
+{
+    probe.NoRoute = true;
+    EXPECT_TRUE(Scan("gate", "1000").empty());
+    EXPECT_TRUE(PortScanNoRoute);
+    probe.NoRoute = false;
+    probe.OpenPorts.clear();
+    EXPECT_TRUE(Scan("gate", "1000").empty());
+    EXPECT_FALSE(PortScanNoRoute);
 }
 
 TEST_F(PortScanRun, AnyRangeInBatchesOfAnyWidthKeepsThePortOrder)
@@ -136,16 +193,15 @@ TEST_F(PortScanRun, AnyRangeInBatchesOfAnyWidthKeepsThePortOrder)
     Bind({1000, 1100, 40});
     std::vector<std::string> lines = Scan("gate", "5");
     EXPECT_EQ((std::vector<std::string>{"  1022", "  1023   lanwick", "  1024"}), lines);
-    ASSERT_EQ(3u, probe.Batches.size());
-    EXPECT_EQ(1080, probe.Batches[2].First);
-    EXPECT_EQ(21, probe.Batches[2].Count);
-    EXPECT_EQ("Current ports: 1080-1100", label.Text);
+    EXPECT_EQ(101u, probe.Connects.size());
+    EXPECT_EQ((std::vector<std::string>{"Current ports: 1000-1039", "Current ports: 1040-1079",
+                                        "Current ports: 1080-1100"}),
+              label.Written);
     EXPECT_EQ(2, progress.Maximum);
 
     Bind({65535, 65535, 1000});
     Scan("gate", "5");
-    ASSERT_EQ(1u, probe.Batches.size());
-    EXPECT_EQ(1, probe.Batches[0].Count);
+    EXPECT_EQ(std::vector<int>{65535}, probe.Connects);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "support/fakes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 void TFakeWidget::SetText(const std::string& text)
 {
@@ -37,21 +40,88 @@ void TFakePump::Pump()
         OnPump();
 }
 
+// The answer is the one the maps give when the lookup begins, whenever it
+// is released.
+void TFakeResolver::Begin(std::unique_lock<std::mutex>& hold, const std::string& text)
+{
+    asked_.push_back(text);
+    mostAtOnce_ = std::max(mostAtOnce_, ++busy_);
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return held_.count(text) == 0; });
+    auto delay = DelayMs.find(text);
+    if (delay != DelayMs.end()) {
+        hold.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
+        hold.lock();
+    }
+    --busy_;
+}
+
 bool TFakeResolver::FirstAddress(const std::string& name, TAddressBytes& address)
 {
-    Asked.push_back(name);
+    std::unique_lock<std::mutex> hold(lock_);
     auto found = Addresses.find(name);
-    if (found == Addresses.end())
-        return false;
-    address = found->second;
-    return true;
+    bool known = found != Addresses.end();
+    if (known)
+        address = found->second;
+    Begin(hold, name);
+    return known;
 }
 
 std::string TFakeResolver::HostName(const std::string& ipText)
 {
-    Asked.push_back(ipText);
+    std::unique_lock<std::mutex> hold(lock_);
     auto found = Names.find(ipText);
-    return found == Names.end() ? "" : found->second;
+    std::string name = found == Names.end() ? "" : found->second;
+    Begin(hold, ipText);
+    return name;
+}
+
+std::vector<std::string> TFakeResolver::Asked() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return asked_;
+}
+
+void TFakeResolver::ClearAsked()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    asked_.clear();
+    mostAtOnce_ = 0;
+}
+
+void TFakeResolver::Hold(const std::set<std::string>& texts)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    held_ = texts;
+}
+
+void TFakeResolver::Release()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    held_.clear();
+    changed_.notify_all();
+}
+
+int TFakeResolver::MostAtOnce() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return mostAtOnce_;
+}
+
+void TFakeResolver::SetName(const std::string& ipText, const std::string& name)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    if (name.empty())
+        Names.erase(ipText);
+    else
+        Names[ipText] = name;
+}
+
+void TFakeResolver::AwaitAsked(const std::string& text) const
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [&] { return std::find(asked_.begin(), asked_.end(), text) != asked_.end(); });
 }
 
 TEchoReply TFakePingProbe::Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump&)
@@ -85,16 +155,68 @@ TReplyStatus TFakeTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump&)
     return Answer(TReplyKind::ReplyTimedOut, "0.0.0.0", 0);
 }
 
-std::vector<bool> TFakePortProbe::ConnectBatch(const TAddressBytes& address, int firstPort, int count, int32_t waitMs,
-                                               TPump&)
+namespace {
+
+const uint32_t Never = UINT32_MAX;
+
+} // namespace
+
+void TFakePortProbe::Close()
 {
-    Batches.push_back({address, firstPort, count, waitMs});
-    if (OnBatch)
-        OnBatch(Batches.size());
-    std::vector<bool> open;
-    for (int port = firstPort; port < firstPort + count; ++port)
-        open.push_back(OpenPorts.count(port) > 0);
-    return open;
+    ++Closes;
+    InFlightAtClose = InFlight.size();
+    InFlight.clear();
+}
+
+bool TFakePortProbe::Connect(const TAddressBytes&, int port, TConnectEnd& endedAtOnce)
+{
+    Connects.push_back(port);
+    ConnectedAt[port] = Now;
+    if (NoRoute) {
+        endedAtOnce = TConnectEnd::NoRoute;
+        return false;
+    }
+    auto answer = Answers.find(port);
+    InFlight[port] = answer != Answers.end() ? Now + answer->second.AfterMs
+                     : OpenPorts.count(port) || !Silent ? Now
+                                                        : Never;
+    MostInFlight = std::max(MostInFlight, InFlight.size());
+    return true;
+}
+
+std::vector<TConnectResult> TFakePortProbe::Await(int32_t waitMs)
+{
+    if (OnAwait)
+        OnAwait();
+    uint32_t due = Never;
+    for (const auto& [port, at] : InFlight)
+        due = std::min(due, at);
+    uint32_t until = Now + static_cast<uint32_t>(std::max(waitMs, 0));
+    if (due > until) {
+        Now = until;
+        return {};
+    }
+    Now = std::max(Now, due);
+    std::vector<TConnectResult> ended;
+    for (auto at = InFlight.begin(); at != InFlight.end();) {
+        if (at->second > Now) {
+            ++at;
+            continue;
+        }
+        auto answer = Answers.find(at->first);
+        TConnectEnd end = answer != Answers.end() ? answer->second.End
+                          : OpenPorts.count(at->first) ? TConnectEnd::Open
+                                                       : TConnectEnd::Closed;
+        ended.push_back({at->first, end});
+        at = InFlight.erase(at);
+    }
+    return ended;
+}
+
+void TFakePortProbe::Abandon(int port)
+{
+    InFlight.erase(port);
+    AbandonedAt[port] = Now;
 }
 
 std::string TFakePortProbe::ServiceName(int port)

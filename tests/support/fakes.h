@@ -3,8 +3,10 @@
 // answer is scripted.
 #pragma once
 
+#include <condition_variable>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,14 +64,38 @@ public:
     std::function<void()> OnPump;  // runs inside each pump, as a click would
 };
 
+// Answers from the lookups' worker threads: everything it keeps is guarded.
 class TFakeResolver : public TLookupProbe {
 public:
     bool FirstAddress(const std::string& name, TAddressBytes& address) override;
     std::string HostName(const std::string& ipText) override;
 
+    // Set before the lookups begin.
     std::map<std::string, TAddressBytes> Addresses;
     std::map<std::string, std::string> Names;
-    std::vector<std::string> Asked;
+    // The texts asked, in the order the lookups began.
+    std::vector<std::string> Asked() const;
+    void ClearAsked();
+    // Lookups of these texts wait until Release() (or Hold is emptied).
+    void Hold(const std::set<std::string>& texts);
+    void Release();
+    // A lookup of this text takes this long.
+    std::map<std::string, int> DelayMs;
+    // The most lookups that were under way at once.
+    int MostAtOnce() const;
+    // Changes a name while lookups may be beginning: empty text, no name.
+    void SetName(const std::string& ipText, const std::string& name);
+    // Waits until a lookup of this text has begun.
+    void AwaitAsked(const std::string& text) const;
+
+private:
+    void Begin(std::unique_lock<std::mutex>& hold, const std::string& text);
+
+    mutable std::mutex lock_;
+    mutable std::condition_variable changed_;
+    std::vector<std::string> asked_;
+    std::set<std::string> held_;
+    int busy_ = 0, mostAtOnce_ = 0;
 };
 
 class TFakePingProbe : public TPingProbe {
@@ -103,23 +129,41 @@ public:
     uint32_t Ticks = 1000;
 };
 
+// Connection tests on a clock of its own: a wait passes at once, moving the
+// clock on to the next answer due, or by the whole wait.
 class TFakePortProbe : public TPortProbe {
 public:
     void Open() override { ++Opens; }
-    void Close() override { ++Closes; }
-    std::vector<bool> ConnectBatch(const TAddressBytes& address, int firstPort, int count, int32_t waitMs,
-                                   TPump& pump) override;
+    void Close() override;
+    int MaxConnects() override { return Max; }
+    bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) override;
+    std::vector<TConnectResult> Await(int32_t waitMs) override;
+    void Abandon(int port) override;
+    uint32_t TickCount() override { return Now; }
     std::string ServiceName(int port) override;
 
-    std::set<int> OpenPorts;
-    std::map<int, std::string> Services;
-    struct TBatch {
-        TAddressBytes Address;
-        int First, Count;
-        int32_t Wait;
+    // How a port answers its connect: after so many ms, this way.
+    struct TAnswer {
+        uint32_t AfterMs;
+        TConnectEnd End;
     };
-    std::vector<TBatch> Batches;
-    std::function<void(size_t batch)> OnBatch;
+    // The ports listed here answer as said; the others are open at once when
+    // in OpenPorts, else refused at once, or never answer when Silent.
+    std::map<int, TAnswer> Answers;
+    std::set<int> OpenPorts;
+    bool Silent = false;
+    // Every connect fails at once, for lack of a route.
+    bool NoRoute = false;
+    std::map<int, std::string> Services;
+    int Max = 100;
+    uint32_t Now = 0;
+
+    std::vector<int> Connects;  // ports, in the order connected
+    std::map<int, uint32_t> ConnectedAt, AbandonedAt;
+    std::map<int, uint32_t> InFlight;  // port → when its answer is due (or never)
+    size_t MostInFlight = 0;
+    size_t InFlightAtClose = 0;
+    std::function<void()> OnAwait;
     int Opens = 0, Closes = 0;
 };
 

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         resolver.Addresses = {{"10.78.3.2", {10, 78, 3, 2}}, {"target", {10, 78, 3, 2}}};
-        BindResolver(resolver);
+        BindResolver(sharedResolver);
         BindTraceTab({host, timeout, maxHops, start, list, pump}, probe);
         probe.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64),
                          Answer(TReplyKind::ReplyTtlExceeded, "10.78.2.2", 63),
@@ -68,7 +68,8 @@ protected:
     TFakeWidget host{"127.0.0.1"}, timeout{"5000"}, maxHops{"40"}, start{"Start"};
     TFakeList list;
     TFakePump pump;
-    TFakeResolver resolver;
+    std::shared_ptr<TFakeResolver> sharedResolver = std::make_shared<TFakeResolver>();
+    TFakeResolver& resolver = *sharedResolver;
     TFakeTraceProbe probe;
 };
 
@@ -78,7 +79,7 @@ TEST_F(TraceRun, OneLinePerHopUntilTheTargetAnswers)
     EXPECT_EQ((std::vector<std::string>{Header, "10.78.1.2        3       64    OK", "10.78.2.2        3       63    OK",
                                         "10.78.3.2        3       62    OK"}),
               lines);
-    EXPECT_EQ("target", resolver.Asked.back());
+    EXPECT_EQ("target", resolver.Asked().back());
     EXPECT_EQ("10.78.3.2", probe.Target);
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), probe.Ttls);
     EXPECT_EQ((std::vector<int32_t>{1000, 1000, 1000}), probe.Timeouts);

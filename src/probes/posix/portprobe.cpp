@@ -9,36 +9,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <vector>
 
-#include "core/waits.h"
 #include "icmpsocket.h"
 
 namespace {
 
 const char ServiceProtocol[] = "tcp";
 
-// The sockets of one batch, closed on every way out of it.
-class TBatchSockets {
-public:
-    explicit TBatchSockets(int count) : sockets_(static_cast<size_t>(count), -1) {}
-    ~TBatchSockets()
-    {
-        for (int s : sockets_)
-            if (s >= 0)
-                close(s);
-    }
-    TBatchSockets(const TBatchSockets&) = delete;
-    TBatchSockets& operator=(const TBatchSockets&) = delete;
-
-    int& operator[](size_t slot) { return sockets_[slot]; }
-    size_t size() const { return sockets_.size(); }
-
-private:
-    std::vector<int> sockets_;
-};
-
-uint16_t LocalPort(int s)
+int LocalPort(int s)
 {
     sockaddr_in local = {};
     socklen_t length = sizeof local;
@@ -46,12 +25,17 @@ uint16_t LocalPort(int s)
     return ntohs(local.sin_port);
 }
 
-bool Connected(int s)
+int PendingError(int s)
 {
     int error = 1;
     socklen_t length = sizeof error;
     getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
-    return error == 0;
+    return error;
+}
+
+bool IsNoRoute(int error)
+{
+    return error == ENETUNREACH || error == EHOSTUNREACH;
 }
 
 // An open port's connection is reset rather than closed: the scan leaves no
@@ -64,58 +48,80 @@ void Reset(int s)
 
 } // namespace
 
-std::vector<bool> TPosixPortProbe::ConnectBatch(const TAddressBytes& address, int firstPort, int count,
-                                                int32_t waitMs, TPump& pump)
+void TPosixPortProbe::Close()
 {
-    TBatchSockets sockets(count);
-    std::vector<bool> open(sockets.size(), false);
-    std::vector<pollfd> pending;
-    std::vector<size_t> slots;  // each pending socket's slot
-    std::set<uint16_t> ownPorts;
+    for (const auto& [port, connect] : inFlight_)
+        close(connect.Socket);
+    inFlight_.clear();
+}
+
+bool TPosixPortProbe::Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce)
+{
+    endedAtOnce = TConnectEnd::Closed;
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
     sockaddr_in target = {};
     target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<uint16_t>(port));
     std::memcpy(&target.sin_addr, address.data(), address.size());
-    for (size_t slot = 0; slot < sockets.size(); ++slot) {
-        int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockets[slot] = s;
-        if (s < 0)
-            continue;
-        target.sin_port = htons(static_cast<uint16_t>(firstPort + static_cast<int>(slot)));
-        if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS) {
-            pending.push_back({s, POLLOUT, 0});
-            slots.push_back(slot);
-            ownPorts.insert(LocalPort(s));
-        }
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS) {
+        inFlight_[port] = {s, LocalPort(s)};
+        return true;
     }
-    // A connect that failed at once has ended: nothing waits for it.
-    const TSlicedWait wait(MonotonicMs(), waitMs);
-    while (!pending.empty()) {
-        int ready = poll(pending.data(), pending.size(), wait.Slice(MonotonicMs()));
-        for (size_t i = 0; ready > 0 && i < pending.size();) {
-            if (pending[i].revents == 0) {
-                ++i;
-                continue;
-            }
-            if (Connected(pending[i].fd)) {
-                open[slots[i]] = true;
-                Reset(pending[i].fd);
-            }
-            pending[i] = pending.back();
-            pending.pop_back();
-            slots[i] = slots.back();
-            slots.pop_back();
-        }
-        if (wait.Remaining(MonotonicMs()) == 0)
-            break;
-        if (ready <= 0)
-            pump.Pump();
+    if (IsNoRoute(errno))
+        endedAtOnce = TConnectEnd::NoRoute;
+    close(s);
+    return false;
+}
+
+// On this machine's own address a connect to a port that one of the scan's
+// own sockets holds meets that socket, not a listener.
+TConnectEnd TPosixPortProbe::Ended(int s, int port)
+{
+    int error = PendingError(s);
+    if (IsNoRoute(error))
+        return TConnectEnd::NoRoute;
+    if (error != 0)
+        return TConnectEnd::Closed;
+    for (const auto& [other, connect] : inFlight_)
+        if (connect.LocalPort == port)
+            return TConnectEnd::Closed;
+    Reset(s);
+    return TConnectEnd::Open;
+}
+
+std::vector<TConnectResult> TPosixPortProbe::Await(int32_t waitMs)
+{
+    std::vector<pollfd> sockets;
+    std::vector<int> ports;
+    for (const auto& [port, connect] : inFlight_) {
+        sockets.push_back({connect.Socket, POLLOUT, 0});
+        ports.push_back(port);
     }
-    // On this machine's own address a connect to a port that one of the
-    // batch's sockets holds meets that socket, not a listener.
-    for (uint16_t port : ownPorts)
-        if (port >= firstPort && port < firstPort + count)
-            open[static_cast<size_t>(port - firstPort)] = false;
-    return open;
+    std::vector<TConnectResult> ended;
+    if (sockets.empty() || poll(sockets.data(), sockets.size(), waitMs) <= 0)
+        return ended;
+    for (size_t i = 0; i < sockets.size(); ++i)
+        if (sockets[i].revents != 0)
+            ended.push_back({ports[i], Ended(sockets[i].fd, ports[i])});
+    for (const TConnectResult& result : ended)
+        Abandon(result.Port);
+    return ended;
+}
+
+void TPosixPortProbe::Abandon(int port)
+{
+    auto found = inFlight_.find(port);
+    if (found == inFlight_.end())
+        return;
+    close(found->second.Socket);
+    inFlight_.erase(found);
+}
+
+uint32_t TPosixPortProbe::TickCount()
+{
+    return MonotonicMs();
 }
 
 std::string TPosixPortProbe::ServiceName(int port)

@@ -1,14 +1,32 @@
-// Scan Port's connection tests: non-blocking connects, a batch at a time,
-// waited for together with poll.
+// Scan Port's connection tests: non-blocking connects, as many in flight as
+// the open-file limit allows, waited for together with poll.
 #pragma once
+
+#include <map>
 
 #include "probes/connects.h"
 
 class TPosixPortProbe : public TPortProbe {
 public:
+    // maxConnects: how many sockets the program may hold for the scan.
+    explicit TPosixPortProbe(int maxConnects) : maxConnects_(maxConnects) {}
+    ~TPosixPortProbe() override { Close(); }
     void Open() override {}
-    void Close() override {}
-    std::vector<bool> ConnectBatch(const TAddressBytes& address, int firstPort, int count, int32_t waitMs,
-                                   TPump& pump) override;
+    void Close() override;
+    int MaxConnects() override { return maxConnects_; }
+    bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) override;
+    std::vector<TConnectResult> Await(int32_t waitMs) override;
+    void Abandon(int port) override;
+    uint32_t TickCount() override;
     std::string ServiceName(int port) override;
+
+private:
+    TConnectEnd Ended(int s, int port);
+
+    struct TConnect {
+        int Socket;
+        int LocalPort;
+    };
+    int maxConnects_;
+    std::map<int, TConnect> inFlight_;  // by the port connected to
 };

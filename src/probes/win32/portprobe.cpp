@@ -1,4 +1,10 @@
+// select's sets hold as many sockets as connects may be in flight (the
+// platform's default is 64); this comes before any Winsock header.
+#define FD_SETSIZE 512
+
 #include "portprobe.h"
+
+#include <mstcpip.h>
 
 #include <cstring>
 #include <vector>
@@ -10,26 +16,6 @@ namespace {
 const long ConnectEvents = FD_WRITE | FD_CONNECT;
 const char ServiceProtocol[] = "TCP";
 
-// The sockets of one batch, closed on every way out of it.
-class TBatchSockets {
-public:
-    explicit TBatchSockets(int count) : sockets_(static_cast<size_t>(count), INVALID_SOCKET) {}
-    ~TBatchSockets()
-    {
-        for (SOCKET s : sockets_)
-            if (s != INVALID_SOCKET)
-                closesocket(s);
-    }
-    TBatchSockets(const TBatchSockets&) = delete;
-    TBatchSockets& operator=(const TBatchSockets&) = delete;
-
-    SOCKET& operator[](size_t slot) { return sockets_[slot]; }
-    size_t size() const { return sockets_.size(); }
-
-private:
-    std::vector<SOCKET> sockets_;
-};
-
 u_short LocalPort(SOCKET s)
 {
     sockaddr_in local = {};
@@ -38,58 +24,36 @@ u_short LocalPort(SOCKET s)
     return ntohs(local.sin_port);
 }
 
-bool ConnectionSucceeded(SOCKET s)
+int PendingError(SOCKET s)
 {
     int error = 1;
     int length = sizeof error;
     getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-    return error == 0;
+    return error;
 }
 
-timeval SliceLimit(const TSlicedWait& wait)
+bool IsNoRoute(int error)
 {
-    TTimeValue slice;
-    WaitTimeValue(wait.Slice(GetTickCount()), slice);
-    return {slice.Seconds, slice.Microseconds};
+    return error == WSAENETUNREACH || error == WSAEHOSTUNREACH;
 }
 
-// Waits until every pending connect has completed or failed, or the wait
-// runs out, a frame at a time with the pump between: a port whose connect
-// completes later than another's within the wait is still found.
-void AwaitConnects(TBatchSockets& sockets, std::vector<bool>& pending, std::vector<bool>& open, int32_t waitMs,
-                   TPump& pump)
+// "SIO_TCP_INITIAL_RTO Control Code": by default Windows sends the SYN again
+// after a refusal (RST) for about two seconds, so a closed port would read as
+// silent for the whole timeout. Asked for no retransmission, a refused
+// connect fails at once. Windows 8 and later; older systems and Wine refuse
+// the call, which changes nothing else.
+void NoSynRetransmissions(SOCKET s)
 {
-    const TSlicedWait wait(GetTickCount(), waitMs);
-    for (;;) {
-        fd_set writable, failed;
-        FD_ZERO(&writable);
-        FD_ZERO(&failed);
-        for (size_t slot = 0; slot < sockets.size(); ++slot)
-            if (pending[slot]) {
-                FD_SET(sockets[slot], &writable);
-                FD_SET(sockets[slot], &failed);
-            }
-        if (writable.fd_count == 0)
-            return;
-        timeval limit = SliceLimit(wait);
-        int ready = select(0, nullptr, &writable, &failed, &limit);
-        if (ready < 0)
-            return;
-        for (size_t slot = 0; slot < sockets.size(); ++slot) {
-            if (!pending[slot])
-                continue;
-            if (FD_ISSET(sockets[slot], &writable)) {
-                open[slot] = ConnectionSucceeded(sockets[slot]);
-                pending[slot] = false;
-            } else if (FD_ISSET(sockets[slot], &failed)) {
-                pending[slot] = false;
-            }
-        }
-        if (wait.Remaining(GetTickCount()) == 0)
-            return;
-        if (ready == 0)
-            pump.Pump();
-    }
+    TCP_INITIAL_RTO_PARAMETERS parameters = {TCP_INITIAL_RTO_UNSPECIFIED_RTT, TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
+    DWORD returned = 0;
+    WSAIoctl(s, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr, nullptr);
+}
+
+timeval TimeValue(int32_t milliseconds)
+{
+    TTimeValue value;
+    WaitTimeValue(milliseconds, value);
+    return {value.Seconds, value.Microseconds};
 }
 
 } // namespace
@@ -102,39 +66,96 @@ void TWinPortProbe::Open()
 
 void TWinPortProbe::Close()
 {
+    for (const auto& [port, connect] : inFlight_)
+        closesocket(connect.Socket);
+    inFlight_.clear();
     WSACloseEvent(event_);
     event_ = WSA_INVALID_EVENT;
     sockets_.reset();
 }
 
-// A connect that fails at once has ended: its batch does not wait for it.
-std::vector<bool> TWinPortProbe::ConnectBatch(const TAddressBytes& address, int firstPort, int count, int32_t waitMs,
-                                              TPump& pump)
+int TWinPortProbe::MaxConnects()
 {
-    TBatchSockets sockets(count);
-    std::vector<bool> pending(sockets.size(), false), open(sockets.size(), false);
+    return FD_SETSIZE;
+}
+
+bool TWinPortProbe::Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce)
+{
+    endedAtOnce = TConnectEnd::Closed;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s == INVALID_SOCKET)
+        return false;
+    WSAEventSelect(s, event_, ConnectEvents);
+    NoSynRetransmissions(s);
     sockaddr_in target = {};
     target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<u_short>(port));
     std::memcpy(&target.sin_addr, address.data(), address.size());
-    for (size_t slot = 0; slot < sockets.size(); ++slot) {
-        SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-        sockets[slot] = s;
-        if (s == INVALID_SOCKET)
-            continue;
-        WSAEventSelect(s, event_, ConnectEvents);
-        target.sin_port = htons(static_cast<u_short>(firstPort + static_cast<int>(slot)));
-        pending[slot] = connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
-                        WSAGetLastError() == WSAEWOULDBLOCK;
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
+        WSAGetLastError() == WSAEWOULDBLOCK) {
+        inFlight_[port] = {s, LocalPort(s)};
+        return true;
     }
-    AwaitConnects(sockets, pending, open, waitMs, pump);
-    // On this machine's own address a connect to a port that one of the
-    // batch's sockets holds meets that socket, not a listener.
-    for (size_t slot = 0; slot < sockets.size(); ++slot) {
-        int own = pending[slot] || open[slot] ? LocalPort(sockets[slot]) - firstPort : -1;
-        if (own >= 0 && own < count)
-            open[static_cast<size_t>(own)] = false;
+    if (IsNoRoute(WSAGetLastError()))
+        endedAtOnce = TConnectEnd::NoRoute;
+    closesocket(s);
+    return false;
+}
+
+// On this machine's own address a connect to a port that one of the scan's
+// own sockets holds meets that socket, not a listener.
+TConnectEnd TWinPortProbe::Ended(SOCKET s, int port, bool writable)
+{
+    int error = PendingError(s);
+    if (IsNoRoute(error))
+        return TConnectEnd::NoRoute;
+    if (!writable || error != 0)
+        return TConnectEnd::Closed;
+    for (const auto& [other, connect] : inFlight_)
+        if (connect.LocalPort == port)
+            return TConnectEnd::Closed;
+    return TConnectEnd::Open;
+}
+
+// A failed connect shows in the exception set, a completed one in the write
+// set: WSAPoll does not report failed connects before Windows 10 2004.
+std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
+{
+    fd_set writable, failed;
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    for (const auto& [port, connect] : inFlight_) {
+        FD_SET(connect.Socket, &writable);
+        FD_SET(connect.Socket, &failed);
     }
-    return open;
+    std::vector<TConnectResult> ended;
+    if (writable.fd_count == 0)
+        return ended;
+    timeval limit = TimeValue(waitMs);
+    if (select(0, nullptr, &writable, &failed, &limit) <= 0)
+        return ended;
+    for (const auto& [port, connect] : inFlight_) {
+        bool done = FD_ISSET(connect.Socket, &writable);
+        if (done || FD_ISSET(connect.Socket, &failed))
+            ended.push_back({port, Ended(connect.Socket, port, done)});
+    }
+    for (const TConnectResult& result : ended)
+        Abandon(result.Port);
+    return ended;
+}
+
+void TWinPortProbe::Abandon(int port)
+{
+    auto found = inFlight_.find(port);
+    if (found == inFlight_.end())
+        return;
+    closesocket(found->second.Socket);
+    inFlight_.erase(found);
+}
+
+uint32_t TWinPortProbe::TickCount()
+{
+    return GetTickCount();
 }
 
 // getservbyport reads the low 16 bits of its port argument, in network

@@ -1,7 +1,8 @@
-// Scan Port's connection tests: non-blocking Winsock connects, a batch at a
-// time, sharing one wait.
+// Scan Port's connection tests: non-blocking Winsock connects, hundreds in
+// flight at once, waited for together with select.
 #pragma once
 
+#include <map>
 #include <optional>
 
 #include "probes/connects.h"
@@ -11,11 +12,21 @@ class TWinPortProbe : public TPortProbe {
 public:
     void Open() override;
     void Close() override;
-    std::vector<bool> ConnectBatch(const TAddressBytes& address, int firstPort, int count, int32_t waitMs,
-                                   TPump& pump) override;
+    int MaxConnects() override;
+    bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) override;
+    std::vector<TConnectResult> Await(int32_t waitMs) override;
+    void Abandon(int port) override;
+    uint32_t TickCount() override;
     std::string ServiceName(int port) override;
 
 private:
+    TConnectEnd Ended(SOCKET s, int port, bool writable);
+
+    struct TConnect {
+        SOCKET Socket;
+        int LocalPort;
+    };
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
+    std::map<int, TConnect> inFlight_;  // by the port connected to
 };
