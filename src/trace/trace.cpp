@@ -14,6 +14,7 @@ const char Header[] = "IP               Time    TTL   Status";
 const char NoAddress[] = "0.0.0.0";
 const char MaxHopsWord[] = "MAX HOPS EXCEEDED";
 const char ErrorWord[] = "ERROR";
+const char UnknownHostPrefix[] = "Unknow ";
 const TLimit TimeoutLimit = {NoLowerLimit, 10000};
 const TLimit MaxHopsLimit = {NoLowerLimit, 1000};
 
@@ -71,20 +72,24 @@ std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, con
     return line + word;
 }
 
+// A host that does not resolve is said to be unknown and nothing is sent:
+// a route that timed out would read as a host that does not answer.
 void TraceFromTab()
 {
     TTraceTab& tab = *Tab;
     TRunningTab running(tab.StartButton, nullptr, {&tab.HostEdit, &tab.TimeoutEdit, &tab.MaxHopsEdit}, tab.Pump);
-    std::string target;
+    std::string host = tab.HostEdit.GetText();
     TAddressBytes address;
-    TLookupEnd lookup = ResolveHostAddress(Trim(tab.HostEdit.GetText()), address, tab.Pump);
-    if (lookup == TLookupEnd::Abandoned)
+    TLookupEnd lookup = ResolveHostAddress(Trim(host), address, tab.Pump);
+    if (lookup == TLookupEnd::NotFound) {
+        tab.List.Clear();
+        tab.List.Add(MessageLine(UnknownHostPrefix + host));
+    }
+    if (lookup != TLookupEnd::Found)
         return;
-    if (lookup == TLookupEnd::Found)
-        target = AddressToText(address);
     TTraceState state;
     BeginTrace(state);
-    StartTrace(state, target, tab.List);
+    StartTrace(state, AddressToText(address), tab.List);
 }
 
 void BeginTrace(TTraceState& state)

@@ -36,7 +36,6 @@ const struct {
     {"10.78.9.9", "1000", {"10.78.1.2        |64    OK", "10.78.5.2        |63    UNREACHABLE"}, 1},
     {"10.78.4.2", "300", {"10.78.1.2        |64    OK", "10.78.2.2        |63    OK", "0.0.0.0          |0     TIMEOUT"}, 1},
     {"127.0.0.1", "1000", {"127.0.0.1        |64    OK"}, 0},
-    {"nosuch.lanwick.test", "200", {"0.0.0.0          |0     TIMEOUT"}, 1},
 };
 
 void ExpectRoutes(const TProcessOptions& options)

@@ -159,12 +159,18 @@ TEST_F(TraceRun, AFailureEndsTheTraceWithTheErrorLine)
     ExpectIdle();
 }
 
-TEST_F(TraceRun, AnUnresolvedHostIsTracedToTheEmptyTarget)
+// A name that does not exist is said so at once, as Ping and Scan Port say
+// it: no probe, no route that timed out.
+TEST_F(TraceRun, AnUnknownHostIsSaidSoAndNothingIsSent)
 {
-    probe.Replies.clear();
-    std::vector<std::string> lines = Trace("nosuch");
-    EXPECT_EQ("", probe.Target);
-    EXPECT_EQ("0.0.0.0          3       0     TIMEOUT", lines.back());
+    Trace("target");
+    std::vector<std::string> lines = Trace(" nosuch\t", "20000");
+    EXPECT_EQ(std::vector<std::string>{"Unknow  nosuch\t"}, lines);
+    EXPECT_EQ(TLineKind::Message, list.Lines[0].Kind);
+    EXPECT_TRUE(probe.Ttls.empty());
+    EXPECT_EQ(1, probe.Opens);
+    EXPECT_EQ("20000", timeout.Text);
+    ExpectIdle();
 }
 
 TEST_F(TraceRun, AClosedWindowEndsTheTraceBeforeTheNextProbe)

@@ -65,8 +65,6 @@ const struct {
     {"10.78.4.2", 300, {"10.78.1.2        |64    OK", "10.78.2.2        |63    OK", "0.0.0.0          |0     TIMEOUT"}},
     {"127.0.0.1", 1000, {"127.0.0.1        |64    OK"}},
     {"LocalHost", 1000, {"127.0.0.1        |64    OK"}},
-    // Nothing is sent for a host that does not resolve: the wait runs out.
-    {"nosuch.lanwick.test", 200, {"0.0.0.0          |0     TIMEOUT"}},
 };
 
 void ExpectRoutes(const std::function<std::vector<std::string>(const char*, const char*)>& trace)
@@ -74,7 +72,6 @@ void ExpectRoutes(const std::function<std::vector<std::string>(const char*, cons
     size_t socketsBefore = RawSockets();
     for (const auto& route : Routes) {
         SCOPED_TRACE(route.host);
-        long sentBefore = IcmpCounter("OutEchos");
         std::vector<std::string> lines = trace(route.host, std::to_string(route.timeout).c_str());
         ASSERT_EQ(route.hops.size() + 1, lines.size());
         EXPECT_EQ(Header, lines[0]);
@@ -85,11 +82,20 @@ void ExpectRoutes(const std::function<std::vector<std::string>(const char*, cons
         if (last.find("TIMEOUT") != std::string::npos) {
             EXPECT_GE(time, route.timeout * 8 / 10);
         }
-        if (route.host[0] == 'n') {
-            EXPECT_EQ(sentBefore, IcmpCounter("OutEchos"));
-        }
     }
     EXPECT_EQ(socketsBefore, RawSockets());
+}
+
+// A name that does not exist is said so, as Ping and Scan Port say it, at
+// once and without a probe.
+TEST_F(TraceTab, AnUnknownHostIsSaidSoAtOnceAndNothingIsSent)
+{
+    long sentBefore = IcmpCounter("OutEchos");
+    DWORD started = GetTickCount();
+    EXPECT_EQ(std::vector<std::string>{"Unknow  nosuch.lanwick.test"}, Trace(" nosuch.lanwick.test", "5000"));
+    EXPECT_LT(GetTickCount() - started, 1000u);
+    EXPECT_EQ(sentBefore, IcmpCounter("OutEchos"));
+    EXPECT_TRUE(f().TraceStartButton->GetEnabled());
 }
 
 TEST_F(TraceTab, TheRawSocketFindsEachRoute)
