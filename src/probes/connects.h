@@ -20,6 +20,28 @@ struct TConnectResult {
     TConnectEnd End;
 };
 
+// A connect that completed: its place among those that ended, and the local
+// port of its socket.
+struct TCompleted {
+    size_t Index;
+    int LocalPort;
+};
+
+// On this machine's own address a connect can meet one of the scan's own
+// sockets instead of a listener: a socket whose local port is the port it
+// asked for meets itself, and two that ask for each other's local ports meet
+// each other (both complete at once). The other completed connects are open.
+inline void MarkOpen(std::vector<TConnectResult>& ended, const std::vector<TCompleted>& completed)
+{
+    for (const TCompleted& connect : completed) {
+        bool metOwn = false;
+        for (const TCompleted& other : completed)
+            metOwn = metOwn || other.LocalPort == ended[connect.Index].Port;
+        if (!metOwn)
+            ended[connect.Index].End = TConnectEnd::Open;
+    }
+}
+
 class TPortProbe {
 public:
     virtual ~TPortProbe() = default;

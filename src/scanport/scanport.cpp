@@ -46,22 +46,24 @@ public:
 
     // Waits until every port up to last has its outcome, keeping the
     // connects in flight meanwhile: false when the host went away first.
+    // What has ended is taken in before more connects start, so that no
+    // more sockets are open than the host's answers keep waiting.
     bool AwaitThrough(int last, TPump& pump)
     {
-        for (;;) {
-            bool moreToStart = StartMore();
+        for (bool poll = true;;) {
+            if (!inFlight_.empty()) {
+                const TSlicedWait oldest(inFlight_.begin()->second, wait_);
+                for (const TConnectResult& result : Probe->Await(poll ? 0 : oldest.Slice(Probe->TickCount())))
+                    Decide(result.Port, result.End);
+                GiveUpOverdue();
+            }
+            poll = StartMore();
             while (decided_ <= last_ && Outcome(decided_))
                 ++decided_;
             if (decided_ > last)
                 return true;
             if (pump.Ending())
                 return false;
-            if (!inFlight_.empty()) {
-                const TSlicedWait oldest(inFlight_.begin()->second, wait_);
-                for (const TConnectResult& result : Probe->Await(moreToStart ? 0 : oldest.Slice(Probe->TickCount())))
-                    Decide(result.Port, result.End);
-            }
-            GiveUpOverdue();
             pump.Pump();
         }
     }

@@ -50,8 +50,8 @@ void Reset(int s)
 
 void TPosixPortProbe::Close()
 {
-    for (const auto& [port, connect] : inFlight_)
-        close(connect.Socket);
+    for (const auto& [port, s] : inFlight_)
+        close(s);
     inFlight_.clear();
 }
 
@@ -66,7 +66,7 @@ bool TPosixPortProbe::Connect(const TAddressBytes& address, int port, TConnectEn
     target.sin_port = htons(static_cast<uint16_t>(port));
     std::memcpy(&target.sin_addr, address.data(), address.size());
     if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS) {
-        inFlight_[port] = {s, LocalPort(s)};
+        inFlight_[port] = s;
         return true;
     }
     if (IsNoRoute(errno))
@@ -75,38 +75,32 @@ bool TPosixPortProbe::Connect(const TAddressBytes& address, int port, TConnectEn
     return false;
 }
 
-// On this machine's own address a connect to a port that one of the scan's
-// own sockets holds meets that socket, not a listener.
-TConnectEnd TPosixPortProbe::Ended(int s, int port)
-{
-    int error = PendingError(s);
-    if (IsNoRoute(error))
-        return TConnectEnd::NoRoute;
-    if (error != 0)
-        return TConnectEnd::Closed;
-    for (const auto& [other, connect] : inFlight_)
-        if (connect.LocalPort == port)
-            return TConnectEnd::Closed;
-    Reset(s);
-    return TConnectEnd::Open;
-}
-
 std::vector<TConnectResult> TPosixPortProbe::Await(int32_t waitMs)
 {
     std::vector<pollfd> sockets;
     std::vector<int> ports;
-    for (const auto& [port, connect] : inFlight_) {
-        sockets.push_back({connect.Socket, POLLOUT, 0});
+    for (const auto& [port, s] : inFlight_) {
+        sockets.push_back({s, POLLOUT, 0});
         ports.push_back(port);
     }
     std::vector<TConnectResult> ended;
     if (sockets.empty() || poll(sockets.data(), sockets.size(), waitMs) <= 0)
         return ended;
-    for (size_t i = 0; i < sockets.size(); ++i)
-        if (sockets[i].revents != 0)
-            ended.push_back({ports[i], Ended(sockets[i].fd, ports[i])});
-    for (const TConnectResult& result : ended)
+    std::vector<TCompleted> completed;
+    for (size_t i = 0; i < sockets.size(); ++i) {
+        if (sockets[i].revents == 0)
+            continue;
+        int error = PendingError(sockets[i].fd);
+        ended.push_back({ports[i], IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed});
+        if (error == 0)
+            completed.push_back({ended.size() - 1, LocalPort(sockets[i].fd)});
+    }
+    MarkOpen(ended, completed);
+    for (const TConnectResult& result : ended) {
+        if (result.End == TConnectEnd::Open)
+            Reset(inFlight_[result.Port]);
         Abandon(result.Port);
+    }
     return ended;
 }
 
@@ -115,7 +109,7 @@ void TPosixPortProbe::Abandon(int port)
     auto found = inFlight_.find(port);
     if (found == inFlight_.end())
         return;
-    close(found->second.Socket);
+    close(found->second);
     inFlight_.erase(found);
 }
 

@@ -21,12 +21,6 @@ public:
     std::string ServiceName(int port) override;
 
 private:
-    TConnectEnd Ended(int s, int port);
-
-    struct TConnect {
-        int Socket;
-        int LocalPort;
-    };
     int maxConnects_;
-    std::map<int, TConnect> inFlight_;  // by the port connected to
+    std::map<int, int> inFlight_;  // sockets by the port connected to
 };

@@ -16,7 +16,7 @@ namespace {
 const long ConnectEvents = FD_WRITE | FD_CONNECT;
 const char ServiceProtocol[] = "TCP";
 
-u_short LocalPort(SOCKET s)
+int LocalPort(SOCKET s)
 {
     sockaddr_in local = {};
     int length = sizeof local;
@@ -41,12 +41,13 @@ bool IsNoRoute(int error)
 // after a refusal (RST) for about two seconds, so a closed port would read as
 // silent for the whole timeout. Asked for no retransmission, a refused
 // connect fails at once. Windows 8 and later; older systems and Wine refuse
-// the call, which changes nothing else.
-void NoSynRetransmissions(SOCKET s)
+// the call: false, and the run stops asking.
+bool NoSynRetransmissions(SOCKET s)
 {
     TCP_INITIAL_RTO_PARAMETERS parameters = {TCP_INITIAL_RTO_UNSPECIFIED_RTT, TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
     DWORD returned = 0;
-    WSAIoctl(s, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr, nullptr);
+    return WSAIoctl(s, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr,
+                    nullptr) == 0;
 }
 
 timeval TimeValue(int32_t milliseconds)
@@ -62,12 +63,14 @@ void TWinPortProbe::Open()
 {
     sockets_.emplace(MAKEWORD(2, 0));
     event_ = WSACreateEvent();
+    askRetransmissions_ = true;
+    reached_ = false;
 }
 
 void TWinPortProbe::Close()
 {
-    for (const auto& [port, connect] : inFlight_)
-        closesocket(connect.Socket);
+    for (const auto& [port, s] : inFlight_)
+        closesocket(s);
     inFlight_.clear();
     WSACloseEvent(event_);
     event_ = WSA_INVALID_EVENT;
@@ -86,35 +89,21 @@ bool TWinPortProbe::Connect(const TAddressBytes& address, int port, TConnectEnd&
     if (s == INVALID_SOCKET)
         return false;
     WSAEventSelect(s, event_, ConnectEvents);
-    NoSynRetransmissions(s);
+    if (askRetransmissions_)
+        askRetransmissions_ = NoSynRetransmissions(s);
     sockaddr_in target = {};
     target.sin_family = AF_INET;
     target.sin_port = htons(static_cast<u_short>(port));
     std::memcpy(&target.sin_addr, address.data(), address.size());
     if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
         WSAGetLastError() == WSAEWOULDBLOCK) {
-        inFlight_[port] = {s, LocalPort(s)};
+        inFlight_[port] = s;
         return true;
     }
     if (IsNoRoute(WSAGetLastError()))
         endedAtOnce = TConnectEnd::NoRoute;
     closesocket(s);
     return false;
-}
-
-// On this machine's own address a connect to a port that one of the scan's
-// own sockets holds meets that socket, not a listener.
-TConnectEnd TWinPortProbe::Ended(SOCKET s, int port, bool writable)
-{
-    int error = PendingError(s);
-    if (IsNoRoute(error))
-        return TConnectEnd::NoRoute;
-    if (!writable || error != 0)
-        return TConnectEnd::Closed;
-    for (const auto& [other, connect] : inFlight_)
-        if (connect.LocalPort == port)
-            return TConnectEnd::Closed;
-    return TConnectEnd::Open;
 }
 
 // A failed connect shows in the exception set, a completed one in the write
@@ -124,9 +113,9 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
-    for (const auto& [port, connect] : inFlight_) {
-        FD_SET(connect.Socket, &writable);
-        FD_SET(connect.Socket, &failed);
+    for (const auto& [port, s] : inFlight_) {
+        FD_SET(s, &writable);
+        FD_SET(s, &failed);
     }
     std::vector<TConnectResult> ended;
     if (writable.fd_count == 0)
@@ -134,11 +123,28 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     timeval limit = TimeValue(waitMs);
     if (select(0, nullptr, &writable, &failed, &limit) <= 0)
         return ended;
-    for (const auto& [port, connect] : inFlight_) {
-        bool done = FD_ISSET(connect.Socket, &writable);
-        if (done || FD_ISSET(connect.Socket, &failed))
-            ended.push_back({port, Ended(connect.Socket, port, done)});
+    // The sets now hold only the sockets that are ready, without an order.
+    std::map<SOCKET, bool> ready;  // → whether it connected
+    for (u_int i = 0; i < failed.fd_count; ++i)
+        ready[failed.fd_array[i]] = false;
+    for (u_int i = 0; i < writable.fd_count; ++i)
+        ready[writable.fd_array[i]] = true;
+    std::vector<TCompleted> completed;
+    for (const auto& [port, s] : inFlight_) {
+        auto found = ready.find(s);
+        if (found == ready.end())
+            continue;
+        bool connected = found->second;
+        // Why a connect failed matters only while every one has failed for
+        // lack of a route: each question costs as much as a connect.
+        int error = connected || !reached_ ? PendingError(s) : 1;
+        TConnectEnd end = IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed;
+        reached_ = reached_ || end != TConnectEnd::NoRoute;
+        ended.push_back({port, end});
+        if (connected && error == 0)
+            completed.push_back({ended.size() - 1, LocalPort(s)});
     }
+    MarkOpen(ended, completed);
     for (const TConnectResult& result : ended)
         Abandon(result.Port);
     return ended;
@@ -149,7 +155,7 @@ void TWinPortProbe::Abandon(int port)
     auto found = inFlight_.find(port);
     if (found == inFlight_.end())
         return;
-    closesocket(found->second.Socket);
+    closesocket(found->second);
     inFlight_.erase(found);
 }
 

@@ -20,13 +20,9 @@ public:
     std::string ServiceName(int port) override;
 
 private:
-    TConnectEnd Ended(SOCKET s, int port, bool writable);
-
-    struct TConnect {
-        SOCKET Socket;
-        int LocalPort;
-    };
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
-    std::map<int, TConnect> inFlight_;  // by the port connected to
+    bool askRetransmissions_ = true;
+    bool reached_ = false;  // a connect has ended otherwise than for lack of a route
+    std::map<int, SOCKET> inFlight_;  // by the port connected to
 };
