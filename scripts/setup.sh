@@ -37,6 +37,11 @@ want netbase /etc/services
 want imagemagick import
 want iputils-ping ping
 want procps pgrep
+# The test LAN: a real DNS server, real firewall rules, and the rig's small
+# helpers (a late DNS forwarder, listeners).
+want dnsmasq-base /usr/sbin/dnsmasq
+want iptables /usr/sbin/iptables-legacy
+want python3 python3
 
 if [ ${#need[@]} -eq 0 ]; then
     exit 0

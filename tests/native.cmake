@@ -49,3 +49,4 @@ endfunction()
 lanwick_network_test(cli_network_test SOURCES cli/cli_network_test.cpp
     HOSTS ScanIP/hosts SERVICES scanport/services TOPOLOGY cli/topology.sh)
 lanwick_network_test(cli_noise_test SOURCES cli/cli_noise_test.cpp TOPOLOGY trace/noisy-topology.sh)
+lanwick_network_test(cli_lan_test SOURCES cli/cli_lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)

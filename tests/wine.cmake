@@ -51,6 +51,7 @@ lanwick_test(scanip_test SOURCES ScanIP/scanip_test.cpp HOSTS ScanIP/hosts)
 lanwick_test(shell_test SOURCES Unit1/shell_test.cpp)
 lanwick_test(tray_process_test SOURCES Unit1/tray_process_test.cpp)
 lanwick_test(responsive_test SOURCES Unit1/responsive_test.cpp TOPOLOGY Unit1/topology.sh)
+lanwick_test(lan_test SOURCES Unit1/lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)
 lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERVICES scanport/services
     TOPOLOGY cli/topology.sh)
 

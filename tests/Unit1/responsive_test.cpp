@@ -5,75 +5,12 @@
 
 #include <windows.h>
 
-#include <atomic>
-#include <thread>
-
 #include "Unit1/Unit1.h"
 #include "support/support.h"
 
 namespace {
 
 const char SilentHost[] = "10.79.1.9";  // see topology.sh
-
-// From a second thread, asks the window for WM_NULL again and again while
-// the test's thread runs a tool, and clicks a button once after a while.
-class TAnswerTimer {
-public:
-    TAnswerTimer(HWND window, HWND buttonToClick = nullptr, DWORD clickAfterMs = 0)
-        : thread_([=] { Ask(window, buttonToClick, clickAfterMs); })
-    {
-    }
-    ~TAnswerTimer() { Finish(); }
-    // Answers the thread's last question while it winds down.
-    void Finish()
-    {
-        done_ = true;
-        while (!exited_) {
-            MSG msg;
-            PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-            Sleep(1);
-        }
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-    DWORD slowest = 0;
-    int answers = 0;
-    int unanswered = 0;
-    // How long the button took to go disabled after its click.
-    DWORD clickHandledIn = INFINITE;
-
-private:
-    void Ask(HWND window, HWND button, DWORD clickAfterMs)
-    {
-        DWORD started = GetTickCount();
-        bool clicked = button == nullptr;
-        DWORD clickedAt = 0;
-        while (!done_) {
-            DWORD sent = GetTickCount();
-            DWORD_PTR result = 0;
-            if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) {
-                slowest = std::max(slowest, GetTickCount() - sent);
-                ++answers;
-            } else {
-                ++unanswered;
-            }
-            if (!clicked && GetTickCount() - started >= clickAfterMs) {
-                PostMessageA(button, BM_CLICK, 0, 0);
-                clickedAt = GetTickCount();
-                clicked = true;
-            }
-            if (clickedAt && clickHandledIn == INFINITE && !IsWindowEnabled(button))
-                clickHandledIn = GetTickCount() - clickedAt;
-            Sleep(20);
-        }
-        exited_ = true;
-    }
-
-    std::atomic<bool> done_{false};
-    std::atomic<bool> exited_{false};
-    std::thread thread_;
-};
 
 class Responsive : public ::testing::Test {
 protected:

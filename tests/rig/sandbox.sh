@@ -5,6 +5,8 @@
 # process's own namespace, whose loopback is brought up, and named namespaces
 # added with sandbox_host, which live under a private /run/netns.
 
+SANDBOX_RIG=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # sandbox_init [HOSTS]: brings up loopback and gives the namespace a private
 # hosts file and a resolver that answers at once (nothing listens on
 # 127.0.0.1:53), so that no lookup ever leaves the machine.
@@ -113,6 +115,48 @@ SANDBOX_JOBS=()
 sandbox_background() {
     "$@" >/dev/null 2>&1 &
     SANDBOX_JOBS+=($!)
+}
+
+# sandbox_dns HOST ADDRESS DELAY_MS NAME=ADDR...: a real DNS server
+# (dnsmasq) in namespace HOST, reached at ADDRESS:53 and answering each query
+# DELAY_MS late: A and PTR records for each NAME=ADDR, "no such name" for
+# every other private address.
+sandbox_dns() {
+    local host=$1 address=$2 delay=$3 record
+    shift 3
+    local records=()
+    for record in "$@"; do
+        records+=("--host-record=${record%%=*},${record#*=}")
+    done
+    sandbox_background ip netns exec "$host" dnsmasq --keep-in-foreground --no-resolv --no-hosts --bogus-priv \
+        --port=5300 --listen-address=127.0.0.1 --bind-interfaces --user=root --pid-file= "${records[@]}"
+    sandbox_background ip netns exec "$host" "$SANDBOX_RIG/dns-delay" "$address" 5300 "$delay"
+}
+
+# sandbox_drop HOST IPTABLES-MATCH...: HOST's firewall drops what comes in
+# and matches (real iptables rules, in the host's namespace only).
+sandbox_drop() {
+    local host=$1
+    shift
+    ip netns exec "$host" iptables-legacy -A INPUT "$@" -j DROP
+}
+
+# sandbox_resolver ADDRESS: the sandbox's resolver asks the DNS server at
+# ADDRESS and waits 2 s for an answer. The file is rewritten in place, so
+# programs already running ask the new server from their next lookup on.
+sandbox_resolver() {
+    printf 'nameserver %s\noptions timeout:2 attempts:1\n' "$1" >"$SANDBOX_DIR/resolv.conf"
+}
+
+# sandbox_await_name NAME: waits (up to 5 s) until the resolver knows NAME.
+sandbox_await_name() {
+    local _
+    for _ in $(seq 100); do
+        getent hosts "$1" >/dev/null && return 0
+        sleep 0.05
+    done
+    echo "sandbox: the resolver does not know $1" >&2
+    return 1
 }
 
 # sandbox_end: stops Wine, the display and the helpers, and removes the

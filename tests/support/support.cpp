@@ -315,3 +315,48 @@ std::vector<uint8_t> CaptureScreen(const RECT& area)
     ReleaseDC(nullptr, screen);
     return rgb;
 }
+
+TAnswerTimer::TAnswerTimer(HWND window, HWND buttonToClick, DWORD clickAfterMs, HWND watched)
+    : thread_([=] { Ask(window, buttonToClick, clickAfterMs, watched); })
+{
+}
+
+void TAnswerTimer::Finish()
+{
+    done_ = true;
+    while (!exited_) {
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        Sleep(1);
+    }
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TAnswerTimer::Ask(HWND window, HWND button, DWORD clickAfterMs, HWND watched)
+{
+    DWORD started = GetTickCount();
+    bool clicked = button == nullptr;
+    DWORD clickedAt = 0;
+    while (!done_) {
+        DWORD sent = GetTickCount();
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) {
+            slowest = std::max(slowest, GetTickCount() - sent);
+            ++answers;
+        } else {
+            ++unanswered;
+        }
+        if (!clicked && GetTickCount() - started >= clickAfterMs) {
+            PostMessageA(button, BM_CLICK, 0, 0);
+            clickedAt = GetTickCount();
+            clicked = true;
+        }
+        if (clickedAt && clickHandledIn == INFINITE && !IsWindowEnabled(button))
+            clickHandledIn = GetTickCount() - clickedAt;
+        if (watched && watchedEnabled < 0 && GetTickCount() - started >= clickAfterMs)
+            watchedEnabled = IsWindowEnabled(watched) ? 1 : 0;
+        Sleep(20);
+    }
+    exited_ = true;
+}

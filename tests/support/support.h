@@ -5,8 +5,10 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls/controls.h"
@@ -79,6 +81,35 @@ private:
     } started_;
     SOCKET socket_;
     bool listening_;
+};
+
+// From a second thread, asks a window for WM_NULL every 20 ms or so while
+// the test's thread runs a tool; after a while it clicks a button once and
+// notes whether a watched control is enabled. Finish() waits for the thread
+// to end, answering its last question.
+class TAnswerTimer {
+public:
+    TAnswerTimer(HWND window, HWND buttonToClick = nullptr, DWORD clickAfterMs = 0, HWND watched = nullptr);
+    ~TAnswerTimer() { Finish(); }
+    TAnswerTimer(const TAnswerTimer&) = delete;
+    TAnswerTimer& operator=(const TAnswerTimer&) = delete;
+    void Finish();
+
+    DWORD slowest = 0;
+    int answers = 0;
+    int unanswered = 0;
+    // How long the button took to go disabled after its click.
+    DWORD clickHandledIn = INFINITE;
+    // Whether the watched control was enabled at the click's time; -1 when
+    // that time never came.
+    int watchedEnabled = -1;
+
+private:
+    void Ask(HWND window, HWND button, DWORD clickAfterMs, HWND watched);
+
+    std::atomic<bool> done_{false};
+    std::atomic<bool> exited_{false};
+    std::thread thread_;
 };
 
 // Writes 24-bit RGB pixels, rows top to bottom, as a PNG file.
