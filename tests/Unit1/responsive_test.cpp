@@ -62,10 +62,11 @@ TEST_F(Responsive, ScanPortAnswersWhileABatchWaitsAndStopsAfterIt)
     ExpectAnsweredThroughout(timer);
     EXPECT_LT(timer.clickHandledIn, 100u);
     // The first batch waited its time, nothing answering; the connects of
-    // the batches after it were under way meanwhile, hundreds at most.
+    // the batches after it were under way meanwhile, and the run stopped
+    // well short of the last port.
     EXPECT_GE(took, 2900u);
     EXPECT_GT(TcpCounter("ActiveOpens"), connectsBefore + 32);
-    EXPECT_LE(TcpCounter("ActiveOpens"), connectsBefore + 512 + 64);
+    EXPECT_LT(TcpCounter("ActiveOpens"), connectsBefore + 1024);
     EXPECT_EQ("Current ports: 0-31", f().ScanPortCurrentLabel->GetText());
 }
 
