@@ -11,6 +11,7 @@ add_executable(core_test
     core/tabs_test.cpp
     core/textrules_test.cpp
     core/waits_test.cpp
+    core/workers_test.cpp
     HostIP/hostip_run_test.cpp
     IdIcmpClient/echoclient_test.cpp
     IdIcmpClient/packets_test.cpp

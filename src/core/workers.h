@@ -33,14 +33,7 @@ public:
         shared_->Job = std::move(job);
         shared_->Count = count;
         shared_->Width = std::max(width, 1u);
-        uint64_t workers = std::min<uint64_t>(count, shared_->Width);
-        for (uint64_t i = 0; i < workers; ++i) {
-            try {
-                workers_.emplace_back(Work, shared_);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
+        StartWorkers(1);
     }
 
     // Answers still to come are dropped: a worker in a job ends it on its
@@ -71,7 +64,8 @@ public:
         std::unique_lock<std::mutex> hold(s.Lock);
         s.Taking = index;
         s.MayStart.notify_all();
-        auto framePassed = std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameMs);
+        const auto asked = std::chrono::steady_clock::now();
+        auto framePassed = asked + std::chrono::milliseconds(FrameMs);
         for (;;) {
             auto found = s.Answers.find(index);
             if (found != s.Answers.end()) {
@@ -79,8 +73,16 @@ public:
                 s.Answers.erase(found);
                 return answer;
             }
-            if (s.Answered.wait_until(hold, framePassed) == std::cv_status::no_timeout)
+            bool widened = workers_.size() >= MostWorkers();
+            auto until = widened ? framePassed : std::min(framePassed, asked + SlowAnswer);
+            if (s.Answered.wait_until(hold, until) == std::cv_status::no_timeout)
                 continue;
+            if (!widened) {
+                hold.unlock();
+                StartWorkers(MostWorkers());
+                hold.lock();
+                continue;
+            }
             hold.unlock();
             pump.Pump();
             bool ending = pump.Ending();
@@ -92,6 +94,24 @@ public:
     }
 
 private:
+    // An answer that takes longer than this shows a slow resolver: then the
+    // rest of the workers start, to ask many at once. Fast answers (a hosts
+    // file) are had by one worker, without the cost of starting others.
+    static constexpr std::chrono::milliseconds SlowAnswer{2};
+
+    size_t MostWorkers() const { return static_cast<size_t>(std::min<uint64_t>(shared_->Count, shared_->Width)); }
+
+    void StartWorkers(size_t wanted)
+    {
+        while (workers_.size() < wanted) {
+            try {
+                workers_.emplace_back(Work, shared_);
+            } catch (const std::system_error&) {
+                return;
+            }
+        }
+    }
+
     // What the run and its workers share; it lives as long as any of them.
     struct TShared {
         std::mutex Lock;

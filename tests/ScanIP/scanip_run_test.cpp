@@ -125,6 +125,8 @@ TEST_F(IPScanRun, StopEndsTheScanAfterTheCurrentAddressWithoutWaitingForLookupsA
     for (int n = 4; n <= 255; ++n)
         ahead.insert("127.0.0." + std::to_string(n));
     resolver.Hold(ahead);
+    // A slow first answer: the lookups ahead go out many at once.
+    resolver.DelayMs["127.0.0.1"] = 20;
     pump.OnPump = [this] {
         if (label.Text == "Current IP: 127.0.0.3") {
             resolver.AwaitAsked("127.0.0.10");
