@@ -23,6 +23,8 @@ bool TIdIcmpClient::AwaitReadable(const TSlicedWait& wait)
             return false;
         if (Pump)
             Pump->Pump();
+        if (Pump && Pump->Ending())
+            return false;
     }
 }
 
@@ -50,12 +52,14 @@ void TIdIcmpClient::ReceiveReply(TReplyStatus& reply)
     reply = DecodeReply(ReplyBuffer.data(), count, NextSequence, Stack().TickCount());
 }
 
+// A request the system refuses to send for lack of a route is unreachable
+// at once: no answer can come.
 void TIdIcmpClient::Echo()
 {
     BuildRequest();
-    SendBuffer(RequestBuffer, PacketSize);
-    TReplyStatus reply;
-    ReceiveReply(reply);
+    TReplyStatus reply = NoRouteReply(NextSequence);
+    if (SendBuffer(RequestBuffer, PacketSize))
+        ReceiveReply(reply);
     LastReply = reply;
     CloseSocket();
 }

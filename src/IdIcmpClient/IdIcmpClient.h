@@ -17,8 +17,8 @@ public:
     uint16_t NextSequence = 0;
     int32_t PacketSize = 0;
     TReplyStatus LastReply;
-    // Runs between the slices of the wait for the answer; none: the wait
-    // blocks.
+    // Runs between the slices of the wait for the answer, which ends once
+    // its host is ending; none: the wait blocks.
     TPump* Pump = nullptr;
 
     // One probe on a fresh socket: build, send, wait for the answer to this

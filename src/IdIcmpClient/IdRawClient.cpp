@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-void TIdRawClient::SendBuffer(const uint8_t* buffer, int length)
+bool TIdRawClient::SendBuffer(const uint8_t* buffer, int length)
 {
     std::string address = Stack().ResolveHost(Host);
-    Socket().SendTo(address, static_cast<uint16_t>(Port), buffer, length);
+    return Socket().SendTo(address, static_cast<uint16_t>(Port), buffer, length);
 }
 
 int TIdRawClient::WaitForDatagram(int32_t waitMs)

@@ -17,8 +17,9 @@ public:
     std::vector<uint8_t> ReplyBuffer;
 
 protected:
-    // Sends to Host, resolved afresh; a failed send is not reported.
-    void SendBuffer(const uint8_t* buffer, int length);
+    // Sends to Host, resolved afresh: false when the system refused it for
+    // lack of a route; any other failed send is not reported.
+    bool SendBuffer(const uint8_t* buffer, int length);
     // Waits up to the given time for a datagram: select's result (1, 0 or
     // -1).
     int WaitForDatagram(int32_t waitMs);

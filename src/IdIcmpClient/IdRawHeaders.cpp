@@ -146,3 +146,14 @@ TReplyStatus DecodeReply(const uint8_t* buffer, int count, uint16_t nextSequence
     reply.ReplyTtl = datagram.At(IpField::Ttl);
     return reply;
 }
+
+TReplyStatus NoRouteReply(uint16_t nextSequence)
+{
+    TReplyStatus reply;
+    reply.SourceAddress = "0.0.0.0";
+    reply.IcmpType = IcmpType::Unreachable;
+    reply.Sequence = nextSequence;
+    reply.Status = TReplyKind::ReplyUnreachable;
+    reply.NoRoute = true;
+    return reply;
+}

@@ -18,6 +18,14 @@ const uint8_t TimeExceeded = 11;
 const uint8_t ParameterProblem = 12;
 }
 
+// Codes of a destination-unreachable message.
+namespace UnreachableCode {
+const uint8_t Net = 0;
+const uint8_t Host = 1;
+const uint8_t Port = 3;
+const uint8_t FragmentationNeeded = 4;
+}
+
 // The request buffer's size, and the reply buffer's: any IPv4 datagram fits.
 const int RequestBufferSize = 1024;
 const int ReplyBufferSize = 65535;
@@ -61,6 +69,9 @@ struct TReplyStatus {
     uint32_t RoundTrip = 0;  // ms
     uint8_t ReplyTtl = 0;
     TReplyKind Status = TReplyKind::ReplyEcho;
+    // The system refused to send the request for lack of a route: nothing
+    // was received, and the reply is unreachable.
+    bool NoRoute = false;
 };
 
 uint16_t ReadLittle16(const uint8_t* at);
@@ -85,6 +96,10 @@ bool AnswersProbe(const uint8_t* datagram, int count, uint16_t identifier, uint1
 
 // The answer's classification by its ICMP type.
 TReplyKind KindOfIcmpType(uint8_t type);
+
+// The reply to a request that the system refused to send for lack of a
+// route: unreachable at once, from nobody.
+TReplyStatus NoRouteReply(uint16_t nextSequence);
 
 // Classifies a datagram of count bytes read with its IP header. A count too
 // small for an IP header and an ICMP header is no answer: a timeout, whose

@@ -12,10 +12,10 @@ void TIdSocketHandle::SetOption(int level, int option, const void* value, int le
     stack_.CheckSocketResult(stack_.SetSockOpt(handle_, level, option, static_cast<const char*>(value), length));
 }
 
-void TIdSocketHandle::SendTo(const std::string& address, uint16_t port, const void* buffer, int length)
+bool TIdSocketHandle::SendTo(const std::string& address, uint16_t port, const void* buffer, int length)
 {
     int sent = stack_.SendTo(handle_, static_cast<const char*>(buffer), length, TextToAddress(address), port);
-    stack_.CheckSocketResult(sent);
+    return !stack_.CheckSocketResult(sent, {Ws1::NetUnreachable, Ws1::HostUnreachable});
 }
 
 int TIdSocketHandle::SelectReadable(int32_t milliseconds)

@@ -20,7 +20,8 @@ public:
     // Open, but the library gave no socket.
     bool Refused() const { return opened_ && handle_ == InvalidSocket; }
     void SetOption(int level, int option, const void* value, int length);
-    void SendTo(const std::string& address, uint16_t port, const void* buffer, int length);
+    // False when the system refused the send for lack of a route.
+    bool SendTo(const std::string& address, uint16_t port, const void* buffer, int length);
     // select's result on a read set of this socket: 1, 0 or -1.
     int SelectReadable(int32_t milliseconds);
     int Receive(void* buffer, int length);

@@ -22,6 +22,8 @@ const int SockRaw = 3;
 const int IpProtoIp = 0;
 const int IpTtl = 7;
 const int SdSend = 1;
+const int NetUnreachable = 10051;   // WSAENETUNREACH
+const int HostUnreachable = 10065;  // WSAEHOSTUNREACH
 }
 
 // A dotted address: three fields fetched at dots, the fourth everything that

@@ -202,15 +202,16 @@ void BindTools(TForm1& f)
     BindHostIPTab({*f.IPToHostEdit, *f.HostResultEdit, *f.GetHostButton, *f.HostToIPEdit, *f.IPResultEdit,
                    *f.GetIPButton, pump});
     BindPingTab({*f.PingHostEdit, *f.PingBytesEdit, *f.PingPacketsEdit, *f.PingTimeoutEdit, *f.PingStartButton,
-                 *f.PingStopButton, *f.PingList, pump},
+                 *f.PingStopButton, *f.PingList, pump, TPingPace()},
                 pingProbe);
     BindIPScanTab({*f.ScanIPPrefixEdit, *f.ScanIPFirstEdit, *f.ScanIPLastEdit, *f.ScanIPStartButton,
                    *f.ScanIPStopButton, *f.ScanIPCurrentLabel, *f.ScanIPProgress, *f.ScanIPList, pump});
     BindPortScanTab({*f.ScanPortHostEdit, *f.ScanPortTimeoutEdit, *f.ScanPortStartButton, *f.ScanPortStopButton,
                      *f.ScanPortCurrentLabel, *f.ScanPortProgress, *f.ScanPortList, pump, TPortRange()},
                     portProbe);
-    BindTraceTab({*f.TraceHostEdit, *f.TraceTimeoutEdit, *f.TraceMaxHopsEdit, *f.TraceStartButton, *f.TraceList, pump},
-                 traceProbe);
+    BindTraceTab(
+        {*f.TraceHostEdit, *f.TraceTimeoutEdit, *f.TraceMaxHopsEdit, *f.TraceStartButton, *f.TraceList, pump, false},
+        traceProbe);
 }
 
 std::unique_ptr<TForm1> CreateForm1()

@@ -1,186 +1,52 @@
 #include "cli.h"
 
 #include <algorithm>
-#include <cstring>
-#include <map>
-#include <stdexcept>
 
 #include "HostIP/HostIP.h"
 #include "ScanIP/ScanIP.h"
+#include "cli/commandline.h"
 #include "cli/output.h"
+#include "core/tabs.h"
 #include "core/textrules.h"
 #include "ping/ping.h"
 #include "scanport/scanport.h"
 #include "trace/trace.h"
 #include "version.h"
 
+const std::vector<std::string> HostFields = {"name", "address"};
+
 namespace {
 
 const char Program[] = "lanwick-cli";
+const int PortBatchWidth = 32;
 
-const char Usage[] =
-    "Usage: lanwick-cli [--csv | --json] [-q] COMMAND ARGUMENTS\n"
-    "The network toolbox's tools from a terminal.\n"
-    "\n"
-    "Commands:\n"
-    "  ping HOST [-n COUNT] [-l BYTES] [-w TIMEOUT_MS]   echo requests, one line each\n"
-    "  trace HOST [-w TIMEOUT_MS] [-h MAX_HOPS]          the route, one line per hop\n"
-    "  scanport HOST [-p FIRST-LAST] [-w TIMEOUT_MS]     the open TCP ports\n"
-    "  scanip PREFIX FIRST LAST                          the named addresses of a range\n"
-    "  host NAME_OR_ADDRESS                              a name's address, an address's name\n"
-    "\n"
-    "Options:\n"
-    "  --csv       a header row, then one row per result, values apart\n"
-    "  --json      one JSON document: the parameters and the results\n"
-    "  -q          no progress line on the terminal\n"
-    "  --help      this text, or a command's (lanwick-cli COMMAND --help)\n"
-    "  --version   the program's version\n"
-    "\n"
-    "Exit status: 0 when the tool got answers, 1 when the target gave none,\n"
-    "2 for a wrong command line, 130 after Ctrl+C (what was found is printed).\n";
+TField Number(const char* name, int64_t value)
+{
+    return {name, value};
+}
 
-struct TCommand {
-    const char* Name;
-    std::vector<const char*> Operands;
-    const char* Options;  // the letters of its options, each with a value
-    const char* Help;
-};
-
-const TCommand Commands[] = {
-    {"ping", {"HOST"}, "nlw",
-     "Usage: lanwick-cli ping HOST [-n COUNT] [-l BYTES] [-w TIMEOUT_MS]\n"
-     "Sends COUNT echo requests (1 to 256, default 4) carrying BYTES zero bytes\n"
-     "(0 to 65500, default 32) to HOST, one after the other, and waits up to\n"
-     "TIMEOUT_MS (0 to 10000, default 5000) for each answer. One line per request:\n"
-     "address, bytes, round trip in ms, status. A value out of range is replaced\n"
-     "by the largest allowed, as the Ping tab does, and said on the error stream.\n"},
-    {"trace", {"HOST"}, "wh",
-     "Usage: lanwick-cli trace HOST [-w TIMEOUT_MS] [-h MAX_HOPS]\n"
-     "Sends echo requests with time-to-live 1, 2, 3, ... to HOST and lists each\n"
-     "answering router: address, ms, the answer's time-to-live, status. Ends at\n"
-     "the target's answer, a hop without an answer within TIMEOUT_MS (up to 10000,\n"
-     "default 5000), an unreachable answer, or MAX_HOPS (up to 1000, default 40):\n"
-     "probes go out with time-to-live 1 to MAX_HOPS - 1.\n"},
-    {"scanport", {"HOST"}, "pw",
-     "Usage: lanwick-cli scanport HOST [-p FIRST-LAST] [-w TIMEOUT_MS]\n"
-     "Tests TCP connections to the ports FIRST to LAST of HOST (default 0-1023,\n"
-     "any range within 0-65535), a batch at a time, each batch waiting up to\n"
-     "TIMEOUT_MS (up to 10000, default 1000), and lists the open ports in order\n"
-     "with their service names.\n"},
-    {"scanip", {"PREFIX", "FIRST", "LAST"}, "",
-     "Usage: lanwick-cli scanip PREFIX FIRST LAST\n"
-     "Looks up the name of each address PREFIX.FIRST to PREFIX.LAST (as the Scan\n"
-     "IP tab: PREFIX taken as typed, FIRST and LAST whole numbers) and lists every\n"
-     "address that has one.\n"},
-    {"host", {"NAME_OR_ADDRESS"}, "",
-     "Usage: lanwick-cli host NAME_OR_ADDRESS\n"
-     "The first IPv4 address of a name, or the name of a dotted address.\n"},
-};
-
-struct TUsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-struct TRequest {
-    const TCommand* Command = nullptr;
-    std::vector<std::string> Operands;
-    std::map<char, std::string> Options;
-    TFormat Format = TFormat::Text;
-    bool Quiet = false;
-    bool Help = false;
-    bool Version = false;
-
-    std::string Option(char letter, const char* otherwise) const
-    {
-        auto found = Options.find(letter);
-        return found == Options.end() ? otherwise : found->second;
+// How a run ends. An unknown host is said on the error stream, with nothing
+// on standard output; after Ctrl+C what was found stands; a target the
+// system has no route to is said so.
+int Finish(TOutput& output, const TRequest& request, const TRecord& parameters, TConsole& console, bool answered,
+           bool noRoute)
+{
+    const std::string command = request.Command->Name;
+    if (output.UnknownHost()) {
+        console.Say(command + ": " + *output.UnknownHost() + ": unknown host");
+        return ExitTrouble;
     }
-};
-
-const TCommand* FindCommand(const std::string& name)
-{
-    for (const TCommand& command : Commands)
-        if (name == command.Name)
-            return &command;
-    return nullptr;
-}
-
-// A whole number as the fields take it: an optional sign and digits, within
-// 32 bits.
-bool IsWholeNumber(const std::string& text)
-{
-    size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
-    if (text.size() <= digits || text.find_first_not_of("0123456789", digits) != std::string::npos)
-        return false;
-    long long value = std::stoll(text.substr(digits, 12));
-    return text.size() - digits <= 10 && value <= (text[0] == '-' ? 2147483648LL : 2147483647LL);
-}
-
-std::string Where(const TRequest& request)
-{
-    return request.Command ? std::string(request.Command->Name) + ": " : "";
-}
-
-void TakeOption(TRequest& request, const std::string& word, const std::string* value)
-{
-    if (!request.Command || word.size() != 2 || !std::strchr(request.Command->Options, word[1]))
-        throw TUsageError(Where(request) + "unknown option " + word);
-    if (!value)
-        throw TUsageError(Where(request) + word + " needs a value");
-    if (word[1] != 'p' && !IsWholeNumber(*value))
-        throw TUsageError(Where(request) + word + " needs a whole number, not '" + *value + "'");
-    request.Options[word[1]] = *value;
-}
-
-TRequest ParseArguments(const std::vector<std::string>& arguments)
-{
-    TRequest request;
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& word = arguments[i];
-        if (word == "--csv" || word == "--json") {
-            request.Format = word == "--csv" ? TFormat::Csv : TFormat::Json;
-        } else if (word == "-q") {
-            request.Quiet = true;
-        } else if (word == "--help" || word == "-?") {
-            request.Help = true;
-        } else if (word == "--version") {
-            request.Version = true;
-        } else if (!request.Command) {
-            request.Command = FindCommand(word);
-            if (!request.Command)
-                throw TUsageError("unknown command '" + word + "'");
-        } else if (word.size() > 1 && word[0] == '-' && !IsWholeNumber(word)) {
-            TakeOption(request, word, i + 1 < arguments.size() ? &arguments[++i] : nullptr);
-        } else {
-            request.Operands.push_back(word);
-        }
-    }
-    if (request.Help || request.Version)
-        return request;
-    if (!request.Command)
-        throw TUsageError("no command given");
-    if (request.Operands.size() != request.Command->Operands.size())
-        throw TUsageError(Where(request) + "wants " + std::to_string(request.Command->Operands.size()) +
-                          " argument(s), not " + std::to_string(request.Operands.size()));
-    return request;
-}
-
-TField Number(const char* name, const std::string& fieldText)
-{
-    return {name, int64_t{TextToInt(fieldText)}};
-}
-
-bool AnyResult(const TOutput& output)
-{
-    return !output.Results().empty();
-}
-
-// How the run ends: what was found is out, then the exit status.
-int Finish(TOutput& output, const TRequest& request, const TRecord& parameters, TConsole& console, bool answered)
-{
-    output.Finish(request.Command->Name, parameters, console.Interrupted());
-    if (console.Interrupted())
+    bool stopped = console.Interrupted();
+    output.Finish(command, parameters, stopped);
+    if (stopped) {
+        if (request.Format != TFormat::Json)
+            console.Say("stopped");
         return ExitInterrupted;
+    }
+    if (noRoute) {
+        console.Say(command + ": " + request.Operands[0] + ": no route to the host");
+        return ExitTrouble;
+    }
     return answered ? ExitAnswered : ExitNoAnswer;
 }
 
@@ -191,94 +57,154 @@ std::string StepsDone(const TConsoleProgress& progress, long step, long all)
     return std::to_string(done) + " of " + std::to_string(all);
 }
 
+// After the lines: requests sent and answered, the loss, and the shortest,
+// average and longest round trip of the answered ones, as ping programs
+// print them.
+void SummarizePing(TOutput& output)
+{
+    int64_t sent = static_cast<int64_t>(output.Results().size()), received = 0, sum = 0;
+    int64_t shortest = INT64_MAX, longest = 0;
+    for (const TResultLine& line : output.Results()) {
+        if (std::get<int64_t>(line.Record[4].Value) != 0)
+            continue;
+        int64_t rtt = std::get<int64_t>(line.Record[2].Value);
+        ++received;
+        sum += rtt;
+        shortest = std::min(shortest, rtt);
+        longest = std::max(longest, rtt);
+    }
+    int64_t lost = sent - received, lossPercent = sent ? lost * 100 / sent : 0;
+    TRecord summary = {Number("sent", sent), Number("received", received), Number("lost", lost),
+                       Number("loss_percent", lossPercent)};
+    std::vector<std::string> lines = {"Packets: sent " + std::to_string(sent) + ", received " +
+                                      std::to_string(received) + ", lost " + std::to_string(lost) + " (" +
+                                      std::to_string(lossPercent) + "% loss)"};
+    if (received == 0) {
+        summary.insert(summary.end(), {{"min_ms", {}}, {"avg_ms", {}}, {"max_ms", {}}});
+    } else {
+        int64_t average = (sum + received / 2) / received;
+        summary.insert(summary.end(), {Number("min_ms", shortest), Number("avg_ms", average), Number("max_ms", longest)});
+        lines.push_back("Round trip: min " + std::to_string(shortest) + " ms, avg " + std::to_string(average) +
+                        " ms, max " + std::to_string(longest) + " ms");
+    }
+    output.Summarize(summary, lines);
+}
+
 int RunPingCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    TConsoleField host(console, "ping", "HOST", request.Operands[0]);
-    TConsoleField bytes(console, "ping", "-l", request.Option('l', "32"));
-    TConsoleField packets(console, "ping", "-n", request.Option('n', "4"));
-    TConsoleField timeout(console, "ping", "-w", request.Option('w', "5000"));
+    const bool endless = request.Has("-t");
+    TConsoleField host(request.Operands[0]), bytes(request.Option("-l")), packets(request.Option("-n")),
+        timeout(request.Option("-w"));
     TConsoleControl start, stop(&console);
     TOutput output(console, request.Format, PingFields);
     TConsolePump pump(console, !request.Quiet, [&] {
-        return "ping: " + std::to_string(output.Results().size()) + " of " + packets.GetText();
+        return "ping: " + std::to_string(output.Results().size()) + (endless ? " sent" : " of " + packets.GetText());
     });
-    BindPingTab({host, bytes, packets, timeout, start, stop, output, pump}, system.Ping);
+    BindPingTab({host, bytes, packets, timeout, start, stop, output, pump, {request.Number("-i"), endless}},
+                system.Ping);
     RunPing();
     bool answered = false;
     for (const TResultLine& line : output.Results())
         answered = answered || std::get<int64_t>(line.Record[4].Value) == 0;
-    return Finish(output, request, {{"host", host.GetText()}, Number("bytes", bytes.GetText()),
-                                    Number("packets", packets.GetText()), Number("timeout_ms", timeout.GetText())},
-                  console, answered);
+    if (output.Started())
+        SummarizePing(output);
+    TRecord parameters = {{"host", host.GetText()}, Number("bytes", request.Number("-l")),
+                          {"packets", endless ? TField::TValue{} : TField::TValue{int64_t{request.Number("-n")}}},
+                          Number("timeout_ms", request.Number("-w")), Number("interval_ms", request.Number("-i"))};
+    return Finish(output, request, parameters, console, answered, PingNoRoute);
+}
+
+// A trace that cannot have an ICMP socket says why before anything is
+// printed, as a ping does: the socket is asked for once before the run.
+void CheckTraceSocket(TTraceProbe& probe)
+{
+    TProbeSession<TTraceProbe> check(probe, std::string());
 }
 
 int RunTraceCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    TConsoleField host(console, "trace", "HOST", request.Operands[0]);
-    TConsoleField timeout(console, "trace", "-w", request.Option('w', "5000"));
-    TConsoleField maxHops(console, "trace", "-h", request.Option('h', "40"));
+    CheckTraceSocket(system.Trace);
+    TConsoleField host(request.Operands[0]), timeout(request.Option("-w")), maxHops(request.Option("-h"));
     TConsoleControl start;
     TOutput output(console, request.Format, TraceFields);
     TConsolePump pump(console, !request.Quiet,
                       [&] { return "trace: hop " + std::to_string(output.Results().size() + 1); });
-    BindTraceTab({host, timeout, maxHops, start, output, pump}, system.Trace);
+    BindTraceTab({host, timeout, maxHops, start, output, pump, request.Has("--keep-going")}, system.Trace);
     TraceFromTab();
     const auto& results = output.Results();
     bool answered = !results.empty() && std::get<std::string>(results.back().Record[4].Value) == "OK";
-    return Finish(output, request, {{"host", host.GetText()}, Number("timeout_ms", timeout.GetText()),
-                                    Number("max_hops", maxHops.GetText())},
-                  console, answered);
+    return Finish(output, request,
+                  {{"host", host.GetText()}, Number("timeout_ms", request.Number("-w")),
+                   Number("max_hops", request.Number("-h")), {"keep_going", request.Has("--keep-going")}},
+                  console, answered, TraceNoRoute);
 }
 
 int RunPortScanCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    TPortRange ports = ParsePortRange(request.Option('p', "0-1023"));
-    TConsoleField host(console, "scanport", "HOST", request.Operands[0]);
-    TConsoleField timeout(console, "scanport", "-w", request.Option('w', "1000"));
+    TPortRange ports = {ParsePortList(request.Option("-p")), PortBatchWidth};
+    TConsoleField host(request.Operands[0]), timeout(request.Option("-w"));
     TConsoleControl start, stop(&console), label;
     TConsoleProgress progress;
     TOutput output(console, request.Format, PortScanFields);
+    const long all = static_cast<long>(ports.Ports.size());
     TConsolePump pump(console, !request.Quiet, [&] {
-        return "scanport: " + StepsDone(progress, ports.BatchWidth, ports.Last - ports.First + 1L) + " ports tested";
+        return "scanport: " + StepsDone(progress, ports.BatchWidth, all) + " ports tested";
     });
     BindPortScanTab({host, timeout, start, stop, label, progress, output, pump, ports}, system.Ports);
     RunPortScan();
-    return Finish(output, request, {{"host", host.GetText()}, {"first_port", int64_t{ports.First}},
-                                    {"last_port", int64_t{ports.Last}}, Number("timeout_ms", timeout.GetText())},
-                  console, AnyResult(output));
+    return Finish(output, request,
+                  {{"host", host.GetText()}, {"ports", request.Option("-p")}, Number("timeout_ms", request.Number("-w"))},
+                  console, !output.Results().empty(), PortScanNoRoute);
 }
 
+// "a.b.c", the first three numbers of the addresses of a block of 256.
+std::string BlockPrefix(uint32_t block)
+{
+    return std::to_string(block >> 16 & 255) + "." + std::to_string(block >> 8 & 255) + "." +
+           std::to_string(block & 255);
+}
+
+// The span is swept a block of 256 addresses at a time, each block by the
+// tab's own run.
 int RunIPScanCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    for (size_t i = 1; i < 3; ++i)
-        if (!IsWholeNumber(request.Operands[i]))
-            throw TUsageError(std::string("scanip: ") + request.Command->Operands[i] + " needs a whole number, not '" +
-                              request.Operands[i] + "'");
-    TConsoleField prefix(console, "scanip", "PREFIX", request.Operands[0]);
-    TConsoleField first(console, "scanip", "FIRST", request.Operands[1]);
-    TConsoleField last(console, "scanip", "LAST", request.Operands[2]);
+    TAddressSpan span = ParseAddressSpan(request.Operands);
     TConsoleControl start, stop(&console), label;
     TConsoleProgress progress;
     TOutput output(console, request.Format, IPScanFields);
+    const long all = static_cast<long>(span.Last - span.First) + 1;
+    long doneBefore = 0;
     TConsolePump pump(console, !request.Quiet, [&] {
-        return "scanip: " + label.GetText() + " (" + StepsDone(progress, 1, progress.Maximum + 1L) + ")";
+        long done = doneBefore + (progress.Position < 0 ? 0 : progress.Position + 1L);
+        return "scanip: " + label.GetText() + " (" + std::to_string(done) + " of " + std::to_string(all) + ")";
     });
-    BindIPScanTab({prefix, first, last, start, stop, label, progress, output, pump});
-    RunIPScan();
-    return Finish(output, request, {{"prefix", prefix.GetText()}, {"first", int64_t{IPScanFirst}},
-                                    {"last", int64_t{IPScanLast}}},
-                  console, AnyResult(output));
+    for (uint32_t block = span.First >> 8; block <= span.Last >> 8 && !console.Interrupted(); ++block) {
+        uint32_t low = block == span.First >> 8 ? span.First & 255 : 0;
+        uint32_t high = block == span.Last >> 8 ? span.Last & 255 : 255;
+        TConsoleField prefix(BlockPrefix(block)), first(std::to_string(low)), last(std::to_string(high));
+        progress.Position = -1;
+        BindIPScanTab({prefix, first, last, start, stop, label, progress, output, pump});
+        RunIPScan();
+        doneBefore += static_cast<long>(high - low) + 1;
+    }
+    TRecord parameters = {{"prefix", request.Operands[0]}, Number("first", span.First - span.Base),
+                          Number("last", span.Last - span.Base)};
+    if (!span.Network.empty())
+        parameters.push_back({"network", span.Network});
+    return Finish(output, request, parameters, console, !output.Results().empty(), false);
 }
 
-// A dotted address is looked up for its name, anything else for its address.
+// A dotted address is looked up for its name, anything else for its
+// address. A name without an address is an unknown host; an address
+// without a name is an answer of none.
 int RunHostCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    TConsoleField query(console, "host", "NAME_OR_ADDRESS", request.Operands[0]);
+    TConsoleField query(request.Operands[0]);
     TConsoleControl result, button;
     TConsolePump pump(console, false, [] { return std::string(); });
     BindHostIPTab({query, result, button, query, result, button, pump});
@@ -291,17 +217,18 @@ int RunHostCommand(const TRequest& request, TCliSystem& system)
         GetIPClick();
     TOutput output(console, request.Format, HostFields);
     std::string found = result.GetText();
-    if (found.empty()) {
-        // An interrupted lookup claims nothing.
-        if (!console.Interrupted())
-            output.Note(reverse ? "host: " + asked + " has no name" : "host: " + asked + " has no address");
-    } else {
+    if (!found.empty()) {
         TResultLine line;
         line.Text = found;
         line.Record = {{HostFields[0], reverse ? found : asked}, {HostFields[1], reverse ? asked : found}};
         output.Add(line);
+    } else if (!console.Interrupted()) {
+        if (!reverse)
+            output.Add(UnknownHostLine(asked));
+        else
+            output.Note("host: " + asked + " has no name");
     }
-    return Finish(output, request, {{"query", query.GetText()}}, console, !found.empty());
+    return Finish(output, request, {{"query", query.GetText()}}, console, !found.empty(), false);
 }
 
 int RunCommand(const TRequest& request, TCliSystem& system)
@@ -319,47 +246,46 @@ int RunCommand(const TRequest& request, TCliSystem& system)
     return RunHostCommand(request, system);
 }
 
-} // namespace
-
-const std::vector<std::string> HostFields = {"name", "address"};
-
-TPortRange ParsePortRange(const std::string& text)
+std::string HelpFor(const std::string& command)
 {
-    size_t dash = text.find('-');
-    std::string first = text.substr(0, dash), last = dash == std::string::npos ? first : text.substr(dash + 1);
-    auto port = [&](const std::string& number) {
-        if (number.empty() || number.size() > 5 || number.find_first_not_of("0123456789") != std::string::npos ||
-            std::stoi(number) > 65535)
-            throw TUsageError("scanport: -p wants FIRST-LAST within 0-65535, not '" + text + "'");
-        return std::stoi(number);
-    };
-    TPortRange range;
-    range.First = port(first);
-    range.Last = port(last);
-    if (range.First > range.Last)
-        throw TUsageError("scanport: -p wants FIRST no larger than LAST, not '" + text + "'");
-    return range;
+    return command.empty() ? std::string(Program) + " --help" : std::string(Program) + " " + command + " --help";
 }
 
-int RunConsoleProgram(const std::vector<std::string>& arguments, TCliSystem& system)
+int RunRequest(const std::vector<std::string>& arguments, TCliSystem& system)
 {
     TConsole& console = system.Console;
+    std::string command;
     try {
-        TRequest request = ParseArguments(arguments);
+        TRequest request = ParseCommandLine(arguments);
+        command = request.Command ? request.Command->Name : "";
         if (request.Version) {
             console.Out(std::string(Program) + " " + LANWICK_VERSION + console.LineEnd());
             return ExitAnswered;
         }
         if (request.Help) {
-            console.Out(request.Command ? request.Command->Help : Usage);
+            console.Out(request.Command ? CommandHelp(*request.Command) : ProgramHelp());
             return ExitAnswered;
         }
         return RunCommand(request, system);
     } catch (const TUsageError& error) {
-        console.Say(std::string(error.what()) + " (see lanwick-cli --help)");
-        return ExitUsage;
+        std::string where = error.Command.empty() ? "" : error.Command + ": ";
+        console.Say(where + error.what() + "; see " + HelpFor(error.Command));
+        return ExitTrouble;
     } catch (const std::exception& error) {
-        console.Say(error.what());
-        return ExitNoAnswer;
+        console.Say((command.empty() ? "" : command + ": ") + error.what());
+        return ExitTrouble;
     }
+}
+
+} // namespace
+
+int RunConsoleProgram(const std::vector<std::string>& arguments, TCliSystem& system)
+{
+    int status = RunRequest(arguments, system);
+    std::string failure;
+    if (!system.Console.FlushOut(failure)) {
+        system.Console.Say("cannot write the output: " + failure);
+        return ExitTrouble;
+    }
+    return status;
 }

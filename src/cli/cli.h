@@ -11,7 +11,6 @@
 #include "probes/echo.h"
 #include "probes/hops.h"
 #include "probes/lookup.h"
-#include "scanport/scanport.h"
 
 // The system under the program: its console and the tools' probes.
 struct TCliSystem {
@@ -23,17 +22,13 @@ struct TCliSystem {
 };
 
 // Exit statuses.
-const int ExitAnswered = 0;     // the tool got answers
-const int ExitNoAnswer = 1;     // the target gave none, or could not be reached
-const int ExitUsage = 2;        // the command line is wrong
+const int ExitAnswered = 0;       // the target answered
+const int ExitNoAnswer = 1;       // the target gave no answer
+const int ExitTrouble = 2;        // anything else went wrong: the command line, an unknown host, …
 const int ExitInterrupted = 130;  // Ctrl+C
 
 // Runs the program with its arguments, the program's name left out.
 int RunConsoleProgram(const std::vector<std::string>& arguments, TCliSystem& system);
-
-// The ports of "-p FIRST-LAST" (or one PORT), listed in the tab's batches;
-// throws a usage error for anything but a range within 0-65535.
-TPortRange ParsePortRange(const std::string& text);
 
 // The names of the host command's result values.
 extern const std::vector<std::string> HostFields;

@@ -21,17 +21,16 @@ void TConsole::ShowProgress(const std::string& line)
 
 void TConsole::ClearProgress()
 {
-    if (progressLength_ == 0)
+    const size_t caretC = 2;
+    bool echoed = !echoCleared_ && Interrupted() && ErrIsTerminal();
+    size_t length = progressLength_ + (echoed ? caretC : 0);
+    if (length == 0)
         return;
-    WriteErr("\r" + std::string(progressLength_, ' ') + "\r");
+    WriteErr("\r" + std::string(length, ' ') + "\r");
     progressLength_ = 0;
+    echoCleared_ = echoCleared_ || echoed;
 }
 
-void TConsoleField::SetText(const std::string& text)
-{
-    console_.Say(command_ + ": " + option_ + " " + text_ + " is out of range; using " + text);
-    text_ = text;
-}
 
 void TConsolePump::Pump()
 {

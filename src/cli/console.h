@@ -19,13 +19,18 @@ public:
     void Out(const std::string& text);
     // A message on the error stream: the program's name, the text, a line end.
     void Say(const std::string& message);
-    // A one-line indicator in place of the last one, or none.
+    // A one-line indicator in place of the last one, or none. After
+    // Ctrl+C the "^C" that a terminal shows where its cursor stood goes
+    // with it.
     void ShowProgress(const std::string& line);
     void ClearProgress();
 
     // The streams as the system has them.
     virtual void WriteOut(const std::string& text) = 0;
     virtual void WriteErr(const std::string& text) = 0;
+    // Everything written out has reached the system: false with the
+    // system's reason when it could not be written.
+    virtual bool FlushOut(std::string& failure) = 0;
     // The user pressed Ctrl+C.
     virtual bool Interrupted() const = 0;
     virtual bool ErrIsTerminal() const = 0;
@@ -37,24 +42,21 @@ public:
 
 private:
     size_t progressLength_ = 0;
+    bool echoCleared_ = false;
 };
 
-// A field given on the command line. A run that corrects its value says so
-// on the console.
+// A field given on the command line; its value is within the tab's limits
+// already, so no run corrects it.
 class TConsoleField : public TWidget {
 public:
-    TConsoleField(TConsole& console, std::string command, std::string option, std::string text)
-        : console_(console), command_(std::move(command)), option_(std::move(option)), text_(std::move(text))
-    {
-    }
+    explicit TConsoleField(std::string text) : text_(std::move(text)) {}
     std::string GetText() const override { return text_; }
-    void SetText(const std::string& text) override;
+    void SetText(const std::string& text) override { text_ = text; }
     bool GetEnabled() const override { return enabled_; }
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
 
 private:
-    TConsole& console_;
-    std::string command_, option_, text_;
+    std::string text_;
     bool enabled_ = true;
 };
 

@@ -3,7 +3,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/cli.h"
 #include "probes/posix/lookup.h"
@@ -30,6 +32,13 @@ class TPosixConsole : public TConsole {
 public:
     void WriteOut(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
     void WriteErr(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    bool FlushOut(std::string& failure) override
+    {
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+            return true;
+        failure = std::strerror(errno);
+        return false;
+    }
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return isatty(STDERR_FILENO) != 0; }
     std::string ToUtf8(const std::string& systemText) const override { return systemText; }
@@ -54,9 +63,8 @@ int ConnectsAllowed()
 
 } // namespace
 
-// Ctrl+C only marks the run as stopped (no SA_RESTART: a wait wakes, and
-// still runs to its end): the run ends after its step and prints what it
-// found.
+// Ctrl+C only marks the run as stopped (no SA_RESTART: a wait wakes): the
+// run abandons its wait and prints what it found.
 int main(int argc, char** argv)
 {
     struct sigaction action = {};
@@ -68,7 +76,5 @@ int main(int argc, char** argv)
     TPosixTraceProbe trace;
     TPosixPortProbe ports(ConnectsAllowed());
     TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, trace, ports};
-    int status = RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
-    std::fflush(stdout);
-    return status;
+    return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "IdStack/IdComponent.h"
 #include "cli/cli.h"
@@ -30,6 +32,13 @@ class TWinConsole : public TConsole {
 public:
     void WriteOut(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
     void WriteErr(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    bool FlushOut(std::string& failure) override
+    {
+        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+            return true;
+        failure = std::strerror(errno);
+        return false;
+    }
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
     const char* LineEnd() const override { return "\r\n"; }
@@ -60,7 +69,5 @@ int main(int argc, char** argv)
     TWinTraceProbe trace(EnsureSocketStack);
     TWinPortProbe ports;
     TCliSystem system = {console, std::make_shared<TWinLookup>(), ping, trace, ports};
-    int status = RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
-    std::fflush(stdout);
-    return status;
+    return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -12,6 +12,8 @@ std::string CsvValue(const TField& field)
 {
     if (const int64_t* number = std::get_if<int64_t>(&field.Value))
         return std::to_string(*number);
+    if (const bool* flag = std::get_if<bool>(&field.Value))
+        return *flag ? "true" : "false";
     if (const std::string* text = std::get_if<std::string>(&field.Value))
         return CsvField(*text);
     return "";
@@ -21,6 +23,8 @@ TJson JsonValue(const TField& field, const TConsole& console)
 {
     if (const int64_t* number = std::get_if<int64_t>(&field.Value))
         return *number;
+    if (const bool* flag = std::get_if<bool>(&field.Value))
+        return *flag;
     if (const std::string* text = std::get_if<std::string>(&field.Value))
         return console.ToUtf8(*text);
     return nullptr;
@@ -52,8 +56,13 @@ std::string CsvField(const std::string& text)
 TOutput::TOutput(TConsole& console, TFormat format, std::vector<std::string> fields)
     : console_(console), format_(format), fields_(std::move(fields))
 {
-    if (format_ != TFormat::Csv)
+}
+
+void TOutput::CsvHeader()
+{
+    if (csvHeaderOut_)
         return;
+    csvHeaderOut_ = true;
     std::string header;
     for (const std::string& field : fields_)
         header += (header.empty() ? "" : ",") + CsvField(field);
@@ -62,20 +71,21 @@ TOutput::TOutput(TConsole& console, TFormat format, std::vector<std::string> fie
 
 void TOutput::Add(const TResultLine& line)
 {
+    if (line.Kind == TLineKind::UnknownHost) {
+        unknownHost_ = std::get<std::string>(line.Record[0].Value);
+        return;
+    }
+    started_ = true;
     if (line.Kind == TLineKind::Result)
         results_.push_back(line);
-    else if (line.Kind == TLineKind::Message)
-        messages_.push_back(line.Text);
-
     if (format_ == TFormat::Text) {
         console_.Out(line.Text + console_.LineEnd());
     } else if (format_ == TFormat::Csv && line.Kind == TLineKind::Result) {
+        CsvHeader();
         std::string row;
         for (size_t i = 0; i < line.Record.size(); ++i)
             row += (i ? "," : "") + CsvValue(line.Record[i]);
         console_.Out(row + CsvLineEnd);
-    } else if (format_ == TFormat::Csv && line.Kind == TLineKind::Message) {
-        console_.Say(line.Text);
     }
 }
 
@@ -87,10 +97,24 @@ void TOutput::Note(const std::string& message)
         console_.Say(message);
 }
 
+void TOutput::Summarize(const TRecord& summary, const std::vector<std::string>& lines)
+{
+    summary_ = summary;
+    summaryLines_ = lines;
+}
+
 // Text that is not UTF-8 (a resolver may return any bytes) is never lost:
 // each invalid byte becomes U+FFFD.
 void TOutput::Finish(const std::string& command, const TRecord& parameters, bool stopped)
 {
+    if (format_ == TFormat::Csv)
+        CsvHeader();
+    if (format_ == TFormat::Text && !summaryLines_.empty()) {
+        std::string text = console_.LineEnd();
+        for (const std::string& line : summaryLines_)
+            text += line + console_.LineEnd();
+        console_.Out(text);
+    }
     if (format_ != TFormat::Json)
         return;
     TJson document = TJson::object();
@@ -100,6 +124,8 @@ void TOutput::Finish(const std::string& command, const TRecord& parameters, bool
     for (const TResultLine& line : results_)
         results.push_back(JsonObject(line.Record, console_));
     document["results"] = results;
+    if (!summary_.empty())
+        document["summary"] = JsonObject(summary_, console_);
     TJson messages = TJson::array();
     for (const std::string& message : messages_)
         messages.push_back(console_.ToUtf8(message));

@@ -2,6 +2,7 @@
 // list, CSV (RFC 4180) or one JSON document.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,22 +18,38 @@ public:
 
     // A run starts with an empty list: nothing printed needs taking back.
     void Clear() override {}
-    // Text and CSV go out as they come; JSON waits for the whole run.
+    // Text and CSV go out as they come (the CSV header with the first row);
+    // JSON waits for the whole run. An unknown host is kept, not printed.
     void Add(const TResultLine& line) override;
     // A message that is no result: in the JSON document, else on the
     // error stream.
     void Note(const std::string& message);
-    // Ends the output: the JSON document with the run's parameters.
+    // What follows the results: lines of text after them (and a blank one
+    // between), an object in JSON.
+    void Summarize(const TRecord& summary, const std::vector<std::string>& lines);
+    // Ends the output: the CSV header of a run without rows, the text
+    // summary, or the JSON document with the run's parameters.
     void Finish(const std::string& command, const TRecord& parameters, bool stopped);
 
     const std::vector<TResultLine>& Results() const { return results_; }
+    // Whether the run wrote its header or a result: it got to work.
+    bool Started() const { return started_; }
+    // The host the run found unknown, if it did.
+    const std::optional<std::string>& UnknownHost() const { return unknownHost_; }
 
 private:
+    void CsvHeader();
+
     TConsole& console_;
     TFormat format_;
     std::vector<std::string> fields_;
     std::vector<TResultLine> results_;
     std::vector<std::string> messages_;
+    std::optional<std::string> unknownHost_;
+    TRecord summary_;
+    std::vector<std::string> summaryLines_;
+    bool csvHeaderOut_ = false;
+    bool started_ = false;
 };
 
 // One CSV field: quoted, its quotes doubled, when it holds a comma, a quote,

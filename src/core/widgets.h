@@ -28,15 +28,16 @@ public:
 
 // One value of a result line, kept apart for structured output.
 struct TField {
+    using TValue = std::variant<std::monostate, int64_t, std::string, bool>;  // none, a number, a text, a flag
     std::string Name;
-    std::variant<std::monostate, int64_t, std::string> Value;  // none, a number or a text
+    TValue Value;
 };
 using TRecord = std::vector<TField>;
 
 enum class TLineKind {
-    Header,   // the column titles
-    Result,   // one result, its values in Record
-    Message,  // a line that is no result, such as an unknown host
+    Header,       // the column titles
+    Result,       // one result, its values in Record
+    UnknownHost,  // the host did not resolve: the run's only line
 };
 
 struct TResultLine {
@@ -58,7 +59,8 @@ inline TResultLine HeaderLine(const std::string& text)
     return {TLineKind::Header, text, {}, false};
 }
 
-inline TResultLine MessageLine(const std::string& text)
+// "Unknow " and the host text as typed, as every tool says it.
+inline TResultLine UnknownHostLine(const std::string& host)
 {
-    return {TLineKind::Message, text, {}, false};
+    return {TLineKind::UnknownHost, "Unknow " + host, {{"host", host}}, false};
 }

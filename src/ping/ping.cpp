@@ -1,18 +1,20 @@
 #include "ping.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "HostIP/HostIP.h"
 #include "core/tabs.h"
 #include "core/textrules.h"
 
 std::string PingTargetIP;
-const std::vector<std::string> PingFields = {"ip", "bytes", "rtt_ms", "status", "status_code"};
+bool PingNoRoute = false;
+const std::vector<std::string> PingFields = {"ip", "bytes", "rtt_ms", "status", "status_code", "status_text"};
 
 namespace {
 
 const char Header[] = "IP                Bytes   RTT    Satus";
-const char UnknownHostPrefix[] = "Unknow ";
 // Bytes and Timeout are compared unsigned, so a negative value is too large.
 const TLimit BytesLimit = {0, 65500};
 const TLimit PacketsLimit = {1, 256};
@@ -41,17 +43,42 @@ int32_t ShownRtt(int32_t rtt, int32_t status)
     return status == static_cast<int32_t>(IpStatus::Success) ? rtt : 0;
 }
 
+// The pause between two requests, with the host's pump running once a
+// frame: false when the host went away meanwhile.
+bool Pause(int32_t ms, TPump& pump)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pump.Ending()) {
+        auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(FrameMs)));
+        pump.Pump();
+    }
+    return false;
+}
+
+// A request whose wait the host abandoned (its window closed, Ctrl+C) gets
+// no line: nobody is left to read it, and it has no answer.
 void SendSeries(TPingTab& tab, const TAddressBytes& destination, uint32_t bytes)
 {
     int32_t count = ReadNumberField(tab.PacketsEdit, PacketsLimit);
     uint32_t timeout = static_cast<uint32_t>(ReadNumberField(tab.TimeoutEdit, TimeoutLimit));
-    for (int32_t i = 0; i < count; ++i) {
+    bool noRoute = true;
+    int32_t sent = 0;
+    for (; tab.Pace.Endless || sent < count; ++sent) {
+        if (sent > 0 && tab.Pace.IntervalMs > 0 && !Pause(tab.Pace.IntervalMs, tab.Pump))
+            break;
         TEchoReply reply = Probe->Echo(destination, bytes, timeout, tab.Pump);
+        if (tab.Pump.Ending())
+            break;
+        noRoute = noRoute && reply.NoRoute;
         AddReplyLine(reply.DataSize, static_cast<int32_t>(reply.RoundTripTime), static_cast<int32_t>(reply.Status));
         tab.Pump.Pump();
         if (!tab.StopButton.GetEnabled())
             break;
     }
+    PingNoRoute = noRoute && sent > 0;
 }
 
 } // namespace
@@ -79,9 +106,46 @@ void AddReplyLine(int32_t bytes, int32_t rtt, int32_t status)
                    {PingFields[1], int64_t{bytes}},
                    {PingFields[2], int64_t{ShownRtt(rtt, status)}},
                    {PingFields[3], std::string(StatusWord(status))},
-                   {PingFields[4], int64_t{status}}};
+                   {PingFields[4], int64_t{status}},
+                   {PingFields[5], StatusMeaning(status)}};
     line.Current = true;
     Tab->List.Add(line);
+}
+
+std::string StatusMeaning(int32_t status)
+{
+    static const struct {
+        uint32_t Status;
+        const char* Meaning;
+    } meanings[] = {
+        {IpStatus::Success, "ok"},
+        {IpStatus::Base + 1, "buffer too small"},
+        {IpStatus::DestNetUnreachable, "net unreachable"},
+        {IpStatus::DestHostUnreachable, "host unreachable"},
+        {IpStatus::DestProtUnreachable, "protocol unreachable"},
+        {IpStatus::DestPortUnreachable, "port unreachable"},
+        {IpStatus::Base + 6, "no resources"},
+        {IpStatus::Base + 7, "bad option"},
+        {IpStatus::Base + 8, "hardware error"},
+        {IpStatus::Base + 9, "packet too big"},
+        {IpStatus::ReqTimedOut, "timeout"},
+        {IpStatus::Base + 11, "bad request"},
+        {IpStatus::BadRoute, "bad route"},
+        {IpStatus::TtlExpiredTransit, "ttl expired in transit"},
+        {IpStatus::TtlExpiredReassem, "ttl expired in reassembly"},
+        {IpStatus::ParamProblem, "parameter problem"},
+        {IpStatus::SourceQuench, "source quench"},
+        {IpStatus::Base + 17, "option too big"},
+        {IpStatus::BadDestination, "bad destination"},
+        {IpStatus::DestUnreachable, "unreachable"},
+        {IpStatus::Base + 41, "time exceeded"},
+        {IpStatus::Base + 42, "bad header"},
+        {IpStatus::GeneralFailure, "general failure"},
+    };
+    for (const auto& entry : meanings)
+        if (static_cast<int32_t>(entry.Status) == status)
+            return entry.Meaning;
+    return "error";
 }
 
 void StopPing()
@@ -97,13 +161,14 @@ void RunPing()
                         {&tab.HostEdit, &tab.BytesEdit, &tab.PacketsEdit, &tab.TimeoutEdit}, tab.Pump);
     tab.Pump.Pump();
 
+    PingNoRoute = false;
     TProbeSession<TPingProbe> service(*Probe);
     uint32_t bytes = static_cast<uint32_t>(ReadNumberField(tab.BytesEdit, BytesLimit));
     std::string host = tab.HostEdit.GetText();
     TAddressBytes destination;
     TLookupEnd lookup = ResolveHostAddress(host, destination, tab.Pump);
     if (lookup == TLookupEnd::NotFound)
-        tab.List.Add(MessageLine(UnknownHostPrefix + host));
+        tab.List.Add(UnknownHostLine(host));
     if (lookup != TLookupEnd::Found)
         return;
     tab.List.Add(HeaderLine(Header));

@@ -10,7 +10,15 @@
 #include "core/widgets.h"
 #include "probes/echo.h"
 
-// The controls a ping works on.
+// How requests follow each other: the tab sends its count at once, one after
+// the other; the console program may pause between them, or go on until it
+// is stopped.
+struct TPingPace {
+    int32_t IntervalMs = 0;
+    bool Endless = false;
+};
+
+// The controls a ping works on, and its pace.
 struct TPingTab {
     TWidget& HostEdit;
     TWidget& BytesEdit;
@@ -20,6 +28,7 @@ struct TPingTab {
     TWidget& StopButton;
     TResultList& List;
     TPump& Pump;
+    TPingPace Pace;
 };
 
 // The destination of the latest run that resolved its host, dotted.
@@ -39,5 +48,12 @@ void AddReplyLine(int32_t bytes, int32_t rtt, int32_t status);
 // The reply line's text: columns at 0, 18, 26 and 33.
 std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status);
 
+// What an IP status means, in a few lower-case words ("timeout", "net
+// unreachable", …).
+std::string StatusMeaning(int32_t status);
+
 // The names of a reply line's values.
 extern const std::vector<std::string> PingFields;
+// Whether every request of the latest run was refused by the system for
+// lack of a route (none was sent).
+extern bool PingNoRoute;

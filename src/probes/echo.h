@@ -30,6 +30,7 @@ struct TEchoReply {
     uint32_t Status = IpStatus::GeneralFailure;
     uint32_t RoundTripTime = 0;  // ms
     uint16_t DataSize = 0;       // echoed data bytes
+    bool NoRoute = false;        // the system refused to send it: no route
 };
 
 class TPingProbe {
@@ -40,7 +41,9 @@ public:
     virtual void Close() = 0;
     // One echo request carrying dataSize zero bytes with the service's
     // default IP options; waits up to timeoutMs for its answer, running the
-    // pump a frame at a time meanwhile.
+    // pump a frame at a time meanwhile, and no longer once the pump's host is
+    // ending. A send the system refuses for lack of a route is answered at
+    // once as unreachable.
     virtual TEchoReply Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs,
                             TPump& pump) = 0;
 };

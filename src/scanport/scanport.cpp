@@ -16,7 +16,6 @@ namespace {
 
 const char LinePrefix[] = "  ";
 const char ProgressPrefix[] = "Current ports: ";
-const char UnknownHostPrefix[] = "Unknow ";
 // No connect may hold a batch for more than ten seconds; a negative
 // timeout waits 0.
 const TLimit TimeoutLimit = {NoLowerLimit, 10000};
@@ -37,18 +36,17 @@ int32_t ConnectWait(TWidget& timeoutEdit)
 // outcomes are kept until the run lists them, batch after batch.
 class TConnectSweep {
 public:
-    TConnectSweep(const TAddressBytes& target, const TPortRange& ports, int32_t waitMs)
-        : target_(target), first_(ports.First), last_(ports.Last), next_(ports.First), decided_(ports.First),
-          wait_(waitMs), outcomes_(static_cast<size_t>(ports.Last - ports.First + 1)),
+    TConnectSweep(const TAddressBytes& target, const std::vector<int>& ports, int32_t waitMs)
+        : target_(target), ports_(ports), wait_(waitMs), outcomes_(ports.size()),
           maxInFlight_(std::max(Probe->MaxConnects(), 1))
     {
     }
 
-    // Waits until every port up to last has its outcome, keeping the
-    // connects in flight meanwhile: false when the host went away first.
-    // What has ended is taken in before more connects start, so that no
-    // more sockets are open than the host's answers keep waiting.
-    bool AwaitThrough(int last, TPump& pump)
+    // Waits until every port up to the one at place last has its outcome,
+    // keeping the connects in flight meanwhile: false when the host went
+    // away first. What has ended is taken in before more connects start, so
+    // that no more sockets are open than the host's answers keep waiting.
+    bool AwaitThrough(size_t last, TPump& pump)
     {
         for (bool poll = true;;) {
             if (!inFlight_.empty()) {
@@ -58,7 +56,7 @@ public:
                 GiveUpOverdue();
             }
             poll = StartMore();
-            while (decided_ <= last_ && Outcome(decided_))
+            while (decided_ < ports_.size() && outcomes_[decided_])
                 ++decided_;
             if (decided_ > last)
                 return true;
@@ -68,32 +66,33 @@ public:
         }
     }
 
-    std::optional<TConnectEnd> Outcome(int port) const { return outcomes_[static_cast<size_t>(port - first_)]; }
+    std::optional<TConnectEnd> Outcome(size_t place) const { return outcomes_[place]; }
 
     // Some connects were made, and every one ended for lack of a route.
-    bool NoRouteOnly() const { return decided_ > first_ && noRoute_ == decided_ - first_; }
+    bool NoRouteOnly() const { return decided_ > 0 && noRoute_ == decided_; }
 
 private:
     // Starts a step's connects: true when there are more to start at once.
     bool StartMore()
     {
         for (int started = 0; started < ConnectsPerStep; ++started) {
-            if (next_ > last_ || static_cast<int>(inFlight_.size()) >= maxInFlight_)
+            if (next_ >= ports_.size() || static_cast<int>(inFlight_.size()) >= maxInFlight_)
                 return false;
-            int port = next_++;
+            int port = ports_[next_++];
             TConnectEnd endedAtOnce = TConnectEnd::Closed;
             if (Probe->Connect(target_, port, endedAtOnce))
                 inFlight_.emplace(port, Probe->TickCount());
             else
                 Decide(port, endedAtOnce);
         }
-        return next_ <= last_ && static_cast<int>(inFlight_.size()) < maxInFlight_;
+        return next_ < ports_.size() && static_cast<int>(inFlight_.size()) < maxInFlight_;
     }
 
     void Decide(int port, TConnectEnd end)
     {
         inFlight_.erase(port);
-        outcomes_[static_cast<size_t>(port - first_)] = end;
+        size_t place = static_cast<size_t>(std::lower_bound(ports_.begin(), ports_.end(), port) - ports_.begin());
+        outcomes_[place] = end;
         if (end == TConnectEnd::NoRoute)
             ++noRoute_;
     }
@@ -111,14 +110,14 @@ private:
     }
 
     TAddressBytes target_;
-    int first_, last_;
-    int next_;     // the next port to connect to
-    int decided_;  // every port below has its outcome
+    const std::vector<int>& ports_;
     int32_t wait_;
-    std::vector<std::optional<TConnectEnd>> outcomes_;
+    std::vector<std::optional<TConnectEnd>> outcomes_;  // by place in ports_
+    size_t next_ = 0;     // the place of the next port to connect to
+    size_t decided_ = 0;  // every port before this place has its outcome
     std::map<int, uint32_t> inFlight_;  // port → tick count of its connect
     int maxInFlight_;
-    int noRoute_ = 0;
+    size_t noRoute_ = 0;
 };
 
 void AddOpenPort(TPortScanTab& tab, int port)
@@ -143,19 +142,20 @@ void ShowProgress(TPortScanTab& tab, int batch, int first, int last)
 // connects of later batches are under way meanwhile.
 void ScanBatches(TPortScanTab& tab, const TAddressBytes& target)
 {
-    const TPortRange& ports = tab.Ports;
-    const int batches = (ports.Last - ports.First) / ports.BatchWidth + 1;
-    tab.Progress.ProgressMaximum(batches - 1);
+    const std::vector<int>& ports = tab.Ports.Ports;
+    const size_t width = static_cast<size_t>(tab.Ports.BatchWidth);
+    const size_t batches = (ports.size() + width - 1) / width;
+    tab.Progress.ProgressMaximum(static_cast<int>(batches) - 1);
     TConnectSweep sweep(target, ports, ConnectWait(tab.TimeoutEdit));
-    for (int batch = 0; batch < batches; ++batch) {
-        int first = ports.First + batch * ports.BatchWidth;
-        int last = std::min(first + ports.BatchWidth - 1, ports.Last);
+    for (size_t batch = 0; batch < batches; ++batch) {
+        size_t first = batch * width;
+        size_t last = std::min(first + width, ports.size()) - 1;
         if (!sweep.AwaitThrough(last, tab.Pump))
             break;
-        for (int port = first; port <= last; ++port)
-            if (sweep.Outcome(port) == TConnectEnd::Open)
-                AddOpenPort(tab, port);
-        ShowProgress(tab, batch, first, last);
+        for (size_t place = first; place <= last; ++place)
+            if (sweep.Outcome(place) == TConnectEnd::Open)
+                AddOpenPort(tab, ports[place]);
+        ShowProgress(tab, static_cast<int>(batch), ports[first], ports[last]);
         tab.Pump.Pump();
         if (!tab.StopButton.GetEnabled())
             break;
@@ -170,6 +170,14 @@ void BindPortScanTab(const TPortScanTab& tab, TPortProbe& probe)
     Tab.reset();
     Tab.emplace(tab);
     Probe = &probe;
+}
+
+std::vector<int> PortSpan(int first, int last)
+{
+    std::vector<int> ports;
+    for (int port = first; port <= last; ++port)
+        ports.push_back(port);
+    return ports;
 }
 
 std::string PortPad(int digits)
@@ -205,8 +213,8 @@ void RunPortScan()
     std::string host = tab.HostEdit.GetText();
     TAddressBytes target;
     TLookupEnd lookup = ResolveHostAddress(Trim(host), target, tab.Pump);
-    if (lookup == TLookupEnd::Found)
+    if (lookup == TLookupEnd::Found && !tab.Ports.Ports.empty())
         ScanBatches(tab, target);
     else if (lookup == TLookupEnd::NotFound)
-        tab.List.Add(MessageLine(UnknownHostPrefix + host));
+        tab.List.Add(UnknownHostLine(host));
 }

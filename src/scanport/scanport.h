@@ -11,10 +11,13 @@
 #include "core/widgets.h"
 #include "probes/connects.h"
 
-// The ports a scan tests, listed in batches of BatchWidth ports.
+// The ports from first to last.
+std::vector<int> PortSpan(int first, int last);
+
+// The ports a scan tests, in order, each once; listed in batches of
+// BatchWidth ports.
 struct TPortRange {
-    int First = 0;
-    int Last = 1023;
+    std::vector<int> Ports = PortSpan(0, 1023);
     int BatchWidth = 32;
 };
 

@@ -7,6 +7,7 @@
 #include "core/textrules.h"
 
 const std::vector<std::string> TraceFields = {"hop", "address", "time_ms", "ttl", "status"};
+bool TraceNoRoute = false;
 
 namespace {
 
@@ -14,7 +15,6 @@ const char Header[] = "IP               Time    TTL   Status";
 const char NoAddress[] = "0.0.0.0";
 const char MaxHopsWord[] = "MAX HOPS EXCEEDED";
 const char ErrorWord[] = "ERROR";
-const char UnknownHostPrefix[] = "Unknow ";
 const TLimit TimeoutLimit = {NoLowerLimit, 10000};
 const TLimit MaxHopsLimit = {NoLowerLimit, 1000};
 
@@ -77,13 +77,14 @@ std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, con
 void TraceFromTab()
 {
     TTraceTab& tab = *Tab;
+    TraceNoRoute = false;
     TRunningTab running(tab.StartButton, nullptr, {&tab.HostEdit, &tab.TimeoutEdit, &tab.MaxHopsEdit}, tab.Pump);
     std::string host = tab.HostEdit.GetText();
     TAddressBytes address;
     TLookupEnd lookup = ResolveHostAddress(Trim(host), address, tab.Pump);
     if (lookup == TLookupEnd::NotFound) {
         tab.List.Clear();
-        tab.List.Add(MessageLine(UnknownHostPrefix + host));
+        tab.List.Add(UnknownHostLine(host));
     }
     if (lookup != TLookupEnd::Found)
         return;
@@ -134,13 +135,17 @@ bool NextHop(TTraceState& state)
     }
     state.SendTick = state.Client->TickCount();
     TReplyStatus reply = state.Client->Echo(state.Hop, state.Timeout, pump);
+    // A wait the host abandoned has no answer to show.
+    if (pump.Ending())
+        return false;
     return ReportHop(state, reply);
 }
 
 bool ReportHop(TTraceState& state, const TReplyStatus& reply)
 {
     AddHopLine(state, state.SendTick, reply, WordFor(reply.Status));
-    return reply.Status == TReplyKind::ReplyTtlExceeded;
+    TraceNoRoute = reply.NoRoute;
+    return reply.Status == TReplyKind::ReplyTtlExceeded || (reply.Status == TReplyKind::ReplyTimedOut && Tab->KeepGoing);
 }
 
 void AddHopLine(TTraceState& state, uint32_t sendTick, const TReplyStatus& reply, const char* word)

@@ -11,7 +11,8 @@
 #include "core/widgets.h"
 #include "probes/hops.h"
 
-// The controls a trace works on.
+// The controls a trace works on. The tab ends a trace at its first silent
+// hop; the console program may keep going past silent hops.
 struct TTraceTab {
     TWidget& HostEdit;
     TWidget& TimeoutEdit;
@@ -19,6 +20,7 @@ struct TTraceTab {
     TWidget& StartButton;
     TResultList& List;
     TPump& Pump;
+    bool KeepGoing = false;
 };
 
 struct TTraceState {
@@ -53,3 +55,6 @@ std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, con
 
 // The names of a hop line's values.
 extern const std::vector<std::string> TraceFields;
+// Whether the latest trace ended because the system has no route to the
+// target (its request was refused, not answered).
+extern bool TraceNoRoute;

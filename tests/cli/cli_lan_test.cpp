@@ -53,4 +53,21 @@ TEST_F(ConsoleLan, ASilentDnsServerGivesNoNames)
     EXPECT_EQ("", run.Out);
 }
 
+// Ctrl+C during a lookup that waits on the silent server: the lookup is
+// abandoned at once and claims nothing.
+TEST_F(ConsoleLan, CtrlCDuringALookupEndsAtOnceAndClaimsNothing)
+{
+    UseDnsServer("10.77.2.54");
+    TProcessOptions options;
+    options.InterruptAfterMs = 300;
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"host", "nas.lan.test"},
+                                               {"host", "10.77.2.5"}, {"ping", "nas.lan.test"}}) {
+        TProcessRun run = RunCli(arguments, options);
+        EXPECT_EQ(130, run.Status) << arguments[1];
+        EXPECT_LT(run.Ms, 1000) << arguments[1];
+        EXPECT_EQ("", run.Out) << arguments[1];
+        EXPECT_EQ("lanwick-cli: stopped\n", run.Err) << arguments[1];
+    }
+}
+
 } // namespace

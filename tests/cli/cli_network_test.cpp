@@ -66,7 +66,7 @@ TEST(ConsoleTrace, AsAnUnprivilegedUserOverAnIcmpDatagramSocket)
     ExpectRoutes(unprivileged);
 }
 
-TEST(ConsolePing, AnswersTimeoutsAndErrorsAsTheTabShowsThem)
+TEST(ConsolePing, AnswersTimeoutsAndErrorsAsTheTabShowsThemAndASummary)
 {
     AllowUnprivilegedPing();
     for (bool unprivileged : {false, true}) {
@@ -76,40 +76,117 @@ TEST(ConsolePing, AnswersTimeoutsAndErrorsAsTheTabShowsThem)
         TProcessRun run = RunCli({"ping", "127.0.0.1", "-n", "3", "-l", "100"}, options);
         EXPECT_EQ(0, run.Status);
         std::vector<std::string> lines = SplitLines(run.Out);
-        ASSERT_EQ(4u, lines.size());
-        for (size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(7u, lines.size());
+        for (size_t i = 1; i < 4; ++i) {
             EXPECT_EQ("127.0.0.1         100     ", lines[i].substr(0, 26));
             EXPECT_EQ("OK", lines[i].substr(33));
         }
+        EXPECT_EQ("Packets: sent 3, received 3, lost 0 (0% loss)", lines[5]);
+        EXPECT_EQ(0u, lines[6].rfind("Round trip: min ", 0));
         run = RunCli({"ping", "10.78.4.2", "-n", "2", "-w", "300"}, options);
         EXPECT_EQ(1, run.Status);
         EXPECT_EQ("IP                Bytes   RTT    Satus\n"
                   "10.78.4.2         0       0      TIMEOUT\n"
-                  "10.78.4.2         0       0      TIMEOUT\n",
+                  "10.78.4.2         0       0      TIMEOUT\n"
+                  "\n"
+                  "Packets: sent 2, received 0, lost 2 (100% loss)\n",
                   run.Out);
     }
-    TProcessRun run = RunCli({"ping", "10.78.9.9", "-n", "1", "-w", "1000"});
+    TProcessRun run = RunCli({"--csv", "ping", "10.78.9.9", "-n", "1", "-w", "1000"});
     EXPECT_EQ(1, run.Status);
-    EXPECT_EQ("10.78.9.9         0       0      ERROR (11003)", SplitLines(run.Out).back());
-    run = RunCli({"ping", "nosuch.lanwick.test"});
-    EXPECT_EQ(1, run.Status);
-    EXPECT_EQ("Unknow nosuch.lanwick.test\n", run.Out);
+    EXPECT_EQ("10.78.9.9,0,0,ERROR,11003,host unreachable\r", SplitLines(run.Out).back());
 }
 
-TEST(ConsoleInterrupt, CtrlCEndsTheRunAfterTheRequestInFlightAndPrintsWhatWasFound)
+// What went wrong is said at once on the error stream, with status 2: a name
+// that does not exist, no permission for ICMP, no route to the target,
+// output that cannot be written.
+TEST(ConsoleErrors, EachIsSaidAtOnceWithStatus2)
+{
+    for (const char* command : {"ping", "trace", "scanport", "host"}) {
+        TProcessRun run = RunCli({command, "nosuch.lanwick.test"});
+        EXPECT_EQ(2, run.Status) << command;
+        EXPECT_EQ("", run.Out) << command;
+        EXPECT_EQ(std::string("lanwick-cli: ") + command + ": nosuch.lanwick.test: unknown host\n", run.Err);
+    }
+
+    DenyUnprivilegedPing();
+    TProcessOptions unprivileged;
+    unprivileged.Unprivileged = true;
+    for (const char* command : {"ping", "trace"}) {
+        TProcessRun run = RunCli({command, "127.0.0.1"}, unprivileged);
+        EXPECT_EQ(2, run.Status) << command;
+        EXPECT_EQ("", run.Out) << command;
+        EXPECT_EQ(std::string("lanwick-cli: ") + command +
+                      ": no ICMP socket (run as root, or allow this group in net.ipv4.ping_group_range): ",
+                  run.Err.substr(0, run.Err.find(": ", 40) + 2))
+            << command;
+    }
+    AllowUnprivilegedPing();
+
+    // The sandbox has no route to 10.1.0.0: every send and connect is
+    // refused at once.
+    TProcessRun run = RunCli({"ping", "10.1.2.3", "-n", "2", "-w", "5000"});
+    EXPECT_EQ(2, run.Status);
+    EXPECT_LT(run.Ms, 1000);
+    EXPECT_EQ("10.1.2.3          0       0      ERROR (11002)", SplitLines(run.Out)[1]);
+    EXPECT_EQ("lanwick-cli: ping: 10.1.2.3: no route to the host\n", run.Err);
+    run = RunCli({"trace", "10.1.2.3"});
+    EXPECT_EQ(2, run.Status);
+    EXPECT_LT(run.Ms, 1000);
+    EXPECT_EQ("0.0.0.0          |0     UNREACHABLE", Hop(SplitLines(run.Out)[1]));
+    run = RunCli({"scanport", "10.1.2.3"});
+    EXPECT_EQ(2, run.Status);
+    EXPECT_EQ("", run.Out);
+    EXPECT_EQ("lanwick-cli: scanport: 10.1.2.3: no route to the host\n", run.Err);
+
+    TProcessOptions full;
+    full.OutToFull = true;
+    run = RunCli({"ping", "127.0.0.1", "-n", "1"}, full);
+    EXPECT_EQ(2, run.Status);
+    EXPECT_EQ("lanwick-cli: cannot write the output: No space left on device\n", run.Err);
+}
+
+// Ctrl+C abandons the wait in flight: the process ends at once, with what
+// was found, and says it stopped.
+TEST(ConsoleInterrupt, CtrlCEndsTheRunAtOnceWithWhatWasFound)
 {
     TProcessOptions options;
     options.InterruptAfterMs = 300;
-    TProcessRun run = RunCli({"ping", SilentHost, "-n", "256", "-w", "1000"}, options);
+    TProcessRun run = RunCli({"ping", SilentHost, "-n", "256", "-w", "10000"}, options);
     EXPECT_EQ(130, run.Status);
-    EXPECT_EQ("IP                Bytes   RTT    Satus\n10.78.1.9         0       0      TIMEOUT\n", run.Out);
+    EXPECT_LT(run.Ms, 1000);
+    EXPECT_EQ("IP                Bytes   RTT    Satus\n\nPackets: sent 0, received 0, lost 0 (0% loss)\n", run.Out);
+    EXPECT_EQ("lanwick-cli: stopped\n", run.Err);
 
+    options.InterruptAfterMs = 1200;
     run = RunCli({"--json", "ping", SilentHost, "-n", "256", "-w", "1000"}, options);
     EXPECT_EQ(130, run.Status);
     nlohmann::json document = nlohmann::json::parse(run.Out);
     EXPECT_TRUE(document["stopped"]);
     EXPECT_EQ(1u, document["results"].size());
     EXPECT_EQ(256, document["parameters"]["packets"]);
+
+    options.InterruptAfterMs = 300;
+    run = RunCli({"scanport", SilentHost, "-w", "10000"}, options);
+    EXPECT_EQ(130, run.Status);
+    EXPECT_LT(run.Ms, 1000);
+}
+
+// The router after the first hop of 10.78.7.2 sends no time-exceeded answer.
+TEST(ConsoleTrace, KeepGoingProbesPastASilentHop)
+{
+    TProcessRun run = RunCli({"trace", "10.78.7.2", "-w", "300"});
+    EXPECT_EQ(1, run.Status);
+    std::vector<std::string> lines = SplitLines(run.Out);
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ("0.0.0.0          |0     TIMEOUT", Hop(lines[2]));
+    run = RunCli({"--csv", "trace", "10.78.7.2", "-w", "300", "--keep-going"});
+    EXPECT_EQ(0, run.Status);
+    lines = SplitLines(run.Out);
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_EQ("hop,address,time_ms,ttl,status\r", lines[0]);
+    EXPECT_EQ("2,0.0.0.0,", lines[2].substr(0, 10));
+    EXPECT_EQ("3,10.78.7.2,", lines[3].substr(0, 12));
 }
 
 TEST(ConsoleProgress, ALongScanShowsItsProgressOnATerminalAndTakesItAway)
@@ -160,9 +237,8 @@ TEST(ConsoleScanPort, ListsTheOpenPortsInOrderWithTheirServices)
     EXPECT_EQ("  7      echo\n  80     http\n  135    epmap\n  1022\n  1023   lanwick\n", run.Out);
     run = RunCli({"--csv", "scanport", "127.0.0.1", "-p", "1000-65535"});
     EXPECT_EQ("port,service\r\n1022,\r\n1023,lanwick\r\n40000,\r\n", run.Out);
-    run = RunCli({"scanport", "nosuch.lanwick.test"});
-    EXPECT_EQ(1, run.Status);
-    EXPECT_EQ("Unknow nosuch.lanwick.test\n", run.Out);
+    run = RunCli({"scanport", "127.0.0.1", "-p", "1023,80,1-10,40000"});
+    EXPECT_EQ("  7      echo\n  80     http\n  1023   lanwick\n  40000\n", run.Out);
 }
 
 // Port 81 listens with an accept queue that a connection of the test fills;
@@ -198,18 +274,22 @@ TEST(ConsoleScanPort, APortThatAnswersLaterWithinTheTimeoutIsListed)
 
 TEST(ConsoleLookups, ScanIPAndHostAskTheSandboxsHostsFile)
 {
-    TProcessRun run = RunCli({"scanip", "127.0.0", "0", "255"});
-    EXPECT_EQ(0, run.Status);
-    EXPECT_EQ("127.0.0.1     localhost\n127.0.0.10    ten.lanwick.test\n127.0.0.200   twohundred.lanwick.test\n",
-              run.Out);
-    run = RunCli({"host", "ten.lanwick.test"});
+    const std::string named =
+        "127.0.0.1     localhost\n127.0.0.10    ten.lanwick.test\n127.0.0.200   twohundred.lanwick.test\n";
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"scanip", "127.0.0", "0", "255"},
+                                               {"scanip", "127.0.0."}, {"scanip", "127.0.0.0/24"}}) {
+        TProcessRun run = RunCli(arguments);
+        EXPECT_EQ(0, run.Status);
+        EXPECT_EQ(named, run.Out);
+    }
+    EXPECT_EQ("127.0.0.10    ten.lanwick.test\n", RunCli({"scanip", "127.0.0.8/29"}).Out);
+    TProcessRun run = RunCli({"host", "ten.lanwick.test"});
     EXPECT_EQ("127.0.0.10\n", run.Out);
     run = RunCli({"host", "127.0.0.200"});
     EXPECT_EQ("twohundred.lanwick.test\n", run.Out);
-    run = RunCli({"--json", "host", "nosuch.lanwick.test"});
+    run = RunCli({"--json", "host", "127.0.0.9"});
     EXPECT_EQ(1, run.Status);
-    EXPECT_EQ(nlohmann::json::array({"host: nosuch.lanwick.test has no address"}),
-              nlohmann::json::parse(run.Out)["messages"]);
+    EXPECT_EQ(nlohmann::json::array({"host: 127.0.0.9 has no name"}), nlohmann::json::parse(run.Out)["messages"]);
 }
 
 } // namespace

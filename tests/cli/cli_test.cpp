@@ -1,12 +1,18 @@
 // The console program over a fake console and fake probes: its command
-// line, the tab's lines, CSV and JSON, corrections, exit statuses, Ctrl+C
-// and the progress line.
+// line, the tab's lines, CSV and JSON, exit statuses, errors on the error
+// stream, Ctrl+C and the progress line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <set>
+#include <system_error>
+
 #include "cli/cli.h"
+#include "cli/commandline.h"
 #include "cli/output.h"
+#include "core/textrules.h"
 #include "support/fakes.h"
 
 namespace {
@@ -18,7 +24,7 @@ protected:
     void SetUp() override
     {
         resolver.Addresses = {{"LocalHost", {127, 0, 0, 1}}, {"target", {10, 78, 3, 2}}};
-        resolver.Names = {{"127.0.0.1", "localhost"}, {"127.0.0.10", "ten"}};
+        resolver.Names = {{"127.0.0.1", "localhost"}, {"127.0.0.10", "ten"}, {"127.0.1.7", "seven"}};
         ping.Reply = {IpStatus::Success, 2, 32};
         trace.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64),
                          Answer(TReplyKind::ReplyEcho, "10.78.3.2", 63)};
@@ -40,58 +46,110 @@ protected:
     TFakePortProbe ports;
 };
 
-TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamAndStatus2)
+std::string Shown(const std::vector<std::string>& arguments)
 {
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"pong", "x"},
-        {"ping"},
-        {"ping", "a", "b"},
-        {"ping", "a", "-n"},
-        {"ping", "a", "-n", "abc"},
-        {"ping", "a", "-n", "99999999999"},
-        {"ping", "a", "-x", "1"},
-        {"trace", "a", "-n", "4"},
-        {"scanport", "a", "-p", "10-5"},
-        {"scanport", "a", "-p", "0-70000"},
-        {"scanport", "a", "-p", "x-y"},
-        {"scanip", "127.0.0", "a", "5"},
-        {"host"},
+    std::string shown;
+    for (const std::string& word : arguments)
+        shown += "[" + word + "] ";
+    return shown;
+}
+
+TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAndStatus2)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{}, "missing COMMAND; see lanwick-cli --help"},
+        {{"pong", "x"}, "unknown command 'pong'; see lanwick-cli --help"},
+        {{"-x", "ping"}, "unknown option -x; see lanwick-cli --help"},
+        {{"ping"}, "ping: missing HOST; see lanwick-cli ping --help"},
+        {{"ping", "a", "b"}, "ping: unexpected argument 'b'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-n"}, "ping: missing COUNT after -n; see lanwick-cli ping --help"},
+        {{"ping", "a", "-n", "0"}, "ping: -n must be a whole number from 1 to 256, not '0'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-n", "-1"}, "ping: -n must be a whole number from 1 to 256, not '-1'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-n", "99999999999999999999"},
+         "ping: -n must be a whole number from 1 to 256, not '99999999999999999999'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-l", "70000"},
+         "ping: -l must be a whole number from 0 to 65500, not '70000'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-w", "-5"},
+         "ping: -w must be a whole number from 0 to 10000, not '-5'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-x", "1"}, "ping: unknown option -x; see lanwick-cli ping --help"},
+        {{"ping", "a", "-t", "-n", "3"}, "ping: -t and -n cannot be used together; see lanwick-cli ping --help"},
+        {{"trace", "a", "-n", "4"}, "trace: unknown option -n; see lanwick-cli trace --help"},
+        {{"trace", "a", "-h", "1"},
+         "trace: -h must be a whole number from 2 to 1000, not '1'; see lanwick-cli trace --help"},
+        {{"scanport", "a", "-p", "10-5"}, "scanport: -p wants ranges from low to high, not '10-5'; see lanwick-cli scanport --help"},
+        {{"scanport", "a", "-p", "0-70000"},
+         "scanport: a port of -p must be a whole number from 0 to 65535, not '70000'; see lanwick-cli scanport --help"},
+        {{"scanport", "a", "-p", "22,"},
+         "scanport: a port of -p must be a whole number from 0 to 65535, not ''; see lanwick-cli scanport --help"},
+        {{"scanip", "127.0.0", "a", "5"},
+         "scanip: FIRST must be a whole number from 0 to 255, not 'a'; see lanwick-cli scanip --help"},
+        {{"scanip", "127.0.0.", "1"}, "scanip: missing LAST; see lanwick-cli scanip --help"},
+        {{"scanip", "127.0.0", "5", "1"}, "scanip: FIRST must not be above LAST, not 5 and 1; see lanwick-cli scanip --help"},
+        {{"scanip", "127.0.0", "--", "-1", "5"},
+         "scanip: FIRST must be a whole number from 0 to 255, not '-1'; see lanwick-cli scanip --help"},
+        {{"scanip", "127.0"},
+         "scanip: PREFIX must be three numbers of an address (such as 192.168.1) or a network (such as 192.168.1.0/24), "
+         "not '127.0'; see lanwick-cli scanip --help"},
+        {{"scanip", "1.2.3.4", "0", "5"},
+         "scanip: PREFIX must be three numbers of an address (such as 192.168.1) or a network (such as 192.168.1.0/24), "
+         "not '1.2.3.4'; see lanwick-cli scanip --help"},
+        {{"scanip", "127.0.0.0/15"},
+         "scanip: the prefix length must be a whole number from 16 to 32, not '15'; see lanwick-cli scanip --help"},
+        {{"scanip", "127.0.0.0/24", "0", "256"},
+         "scanip: LAST must be a whole number from 0 to 255, not '256'; see lanwick-cli scanip --help"},
+        {{"--csv", "--json", "ping", "a"}, "--csv and --json cannot be used together; see lanwick-cli --help"},
+        {{"host"}, "host: missing NAME_OR_ADDRESS; see lanwick-cli host --help"},
     };
-    for (const auto& arguments : cases) {
-        std::string shown;
-        for (const std::string& word : arguments)
-            shown += word + " ";
-        SCOPED_TRACE(shown);
-        EXPECT_EQ(ExitUsage, Run(arguments));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments));
+        EXPECT_EQ(ExitTrouble, Run(c.arguments));
         EXPECT_EQ("", console.Out);
-        EXPECT_EQ(1u, SplitLines(console.Err).size());
-        EXPECT_EQ(0u, console.Err.rfind("lanwick-cli: ", 0));
+        EXPECT_EQ(std::string("lanwick-cli: ") + c.error + "\n", console.Err);
     }
     EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Connects.empty());
 }
 
 TEST_F(ConsoleProgram, HelpAndVersionGoToStandardOutput)
 {
-    EXPECT_EQ(ExitAnswered, Run({"--help"}));
-    EXPECT_EQ(0u, console.Out.rfind("Usage: lanwick-cli [--csv | --json] [-q] COMMAND", 0));
-    for (const char* command : {"ping", "trace", "scanport", "scanip", "host"}) {
-        EXPECT_EQ(ExitAnswered, Run({command, "--help"}));
-        EXPECT_EQ(0u, console.Out.rfind(std::string("Usage: lanwick-cli ") + command, 0)) << command;
+    for (std::vector<std::string> asked : {std::vector<std::string>{"--help"}, {"-h"}, {"help"}, {"-?"}, {"-q", "-h"}}) {
+        EXPECT_EQ(ExitAnswered, Run(asked)) << Shown(asked);
+        EXPECT_EQ(ProgramHelp(), console.Out) << Shown(asked);
     }
+    EXPECT_EQ(0u, console.Out.rfind("Usage: lanwick-cli [--csv | --json] [-q] COMMAND", 0));
+    for (const TCommandSpec& command : Commands())
+        for (std::vector<std::string> asked : {std::vector<std::string>{command.Name, "--help"},
+                                               {"help", command.Name}, {"--json", command.Name, "x", "--help"}}) {
+            EXPECT_EQ(ExitAnswered, Run(asked)) << Shown(asked);
+            EXPECT_EQ(CommandHelp(command), console.Out) << Shown(asked);
+            EXPECT_EQ(0u, console.Out.rfind(std::string("Usage: lanwick-cli ") + command.Name, 0));
+        }
+    // After trace, -h is its hop limit; after ping, which has none, help.
+    EXPECT_EQ(ExitAnswered, Run({"ping", "-h"}));
+    EXPECT_EQ(CommandHelp(Commands()[0]), console.Out);
+    EXPECT_NE(std::string::npos, CommandHelp(Commands()[1]).find("probe hops 1 to MAX_HOPS - 1: 2 to 1000 (default 40)"));
     EXPECT_EQ(ExitAnswered, Run({"--version"}));
     EXPECT_EQ(0u, console.Out.rfind("lanwick-cli ", 0));
     EXPECT_EQ("", console.Err);
 }
 
-TEST_F(ConsoleProgram, TheDefaultOutputIsTheTabsLines)
+TEST_F(ConsoleProgram, TheTextOutputIsTheTabsLinesAndAPingSummary)
 {
     EXPECT_EQ(ExitAnswered, Run({"ping", "LocalHost", "-n", "2"}));
     EXPECT_EQ("IP                Bytes   RTT    Satus\n"
               "127.0.0.1         32      2      OK\n"
-              "127.0.0.1         32      2      OK\n",
+              "127.0.0.1         32      2      OK\n"
+              "\n"
+              "Packets: sent 2, received 2, lost 0 (0% loss)\n"
+              "Round trip: min 2 ms, avg 2 ms, max 2 ms\n",
               console.Out);
     EXPECT_EQ("", console.Err);
+
+    ping.Reply = {IpStatus::ReqTimedOut, 0, 0};
+    EXPECT_EQ(ExitNoAnswer, Run({"ping", "LocalHost", "-n", "3"}));
+    EXPECT_EQ("\nPackets: sent 3, received 0, lost 3 (100% loss)\n", console.Out.substr(console.Out.find("\n\n") + 1));
 
     EXPECT_EQ(ExitAnswered, Run({"trace", "target", "-w", "700"}));
     EXPECT_EQ("IP               Time    TTL   Status\n"
@@ -99,39 +157,26 @@ TEST_F(ConsoleProgram, TheDefaultOutputIsTheTabsLines)
               "10.78.3.2        3       63    OK\n",
               console.Out);
     EXPECT_EQ(700, trace.Timeouts[0]);
-
-    EXPECT_EQ(ExitAnswered, Run({"scanport", "LocalHost", "-p", "0-100"}));
-    EXPECT_EQ("  22     ssh\n  80     http\n", console.Out);
-    EXPECT_EQ(101u, ports.Connects.size());
-
-    EXPECT_EQ(ExitAnswered, Run({"scanip", "127.0.0", "0", "20"}));
-    EXPECT_EQ("127.0.0.1     localhost\n127.0.0.10    ten\n", console.Out);
-
     EXPECT_EQ(ExitAnswered, Run({"host", "LocalHost"}));
     EXPECT_EQ("127.0.0.1\n", console.Out);
     EXPECT_EQ(ExitAnswered, Run({"host", " 127.0.0.1 "}));
     EXPECT_EQ("localhost\n", console.Out);
 }
 
-TEST_F(ConsoleProgram, CorrectionsAreTheTabsAndAreSaidOnTheErrorStream)
+TEST_F(ConsoleProgram, AnUnknownHostIsSaidOnTheErrorStreamWithNothingOnStandardOutput)
 {
-    EXPECT_EQ(ExitAnswered, Run({"ping", "LocalHost", "-n", "0", "-l", "70000", "-w", "-5"}));
-    EXPECT_EQ((std::vector<std::string>{"lanwick-cli: ping: -l 70000 is out of range; using 65500",
-                                        "lanwick-cli: ping: -n 0 is out of range; using 256",
-                                        "lanwick-cli: ping: -w -5 is out of range; using 10000"}),
-              SplitLines(console.Err));
-    EXPECT_EQ(256u, ping.Destinations.size());
-    EXPECT_EQ(65500u, ping.Sizes.back());
-    EXPECT_EQ(ExitAnswered, Run({"trace", "target", "-h", "5000"}));
-    EXPECT_EQ("lanwick-cli: trace: -h 5000 is out of range; using 1000\n", console.Err);
+    for (const char* command : {"ping", "trace", "scanport", "host"})
+        for (const char* format : {"--json", "--csv", "-q"}) {
+            SCOPED_TRACE(std::string(command) + " " + format);
+            EXPECT_EQ(ExitTrouble, Run({format, command, "nosuch.test"}));
+            EXPECT_EQ("", console.Out);
+            EXPECT_EQ(std::string("lanwick-cli: ") + command + ": nosuch.test: unknown host\n", console.Err);
+        }
+    EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Connects.empty());
 }
 
 TEST_F(ConsoleProgram, TheExitStatusSaysWhetherTheTargetAnswered)
 {
-    EXPECT_EQ(ExitNoAnswer, Run({"ping", "nosuch"}));
-    EXPECT_EQ("Unknow nosuch\n", console.Out);
-    ping.Reply = {IpStatus::ReqTimedOut, 0, 0};
-    EXPECT_EQ(ExitNoAnswer, Run({"ping", "LocalHost"}));
     ping.Reply = {IpStatus::DestHostUnreachable, 0, 0};
     EXPECT_EQ(ExitNoAnswer, Run({"ping", "LocalHost", "-n", "1"}));
 
@@ -142,15 +187,47 @@ TEST_F(ConsoleProgram, TheExitStatusSaysWhetherTheTargetAnswered)
 
     EXPECT_EQ(ExitNoAnswer, Run({"scanport", "LocalHost", "-p", "1000-1023"}));
     EXPECT_EQ("", console.Out);
-    EXPECT_EQ(ExitNoAnswer, Run({"scanport", "nosuch"}));
-    EXPECT_EQ("Unknow nosuch\n", console.Out);
     EXPECT_EQ(ExitNoAnswer, Run({"scanip", "10.0.0", "0", "5"}));
 
-    EXPECT_EQ(ExitNoAnswer, Run({"host", "nosuch"}));
-    EXPECT_EQ("", console.Out);
-    EXPECT_EQ("lanwick-cli: host: nosuch has no address\n", console.Err);
     EXPECT_EQ(ExitNoAnswer, Run({"host", "127.0.0.9"}));
     EXPECT_EQ("lanwick-cli: host: 127.0.0.9 has no name\n", console.Err);
+}
+
+// A send or connect the system refuses for lack of a route shows as
+// unreachable at once, and the run says there is no route.
+TEST_F(ConsoleProgram, NoRouteToTheTargetIsSaidAndStatus2)
+{
+    ping.Reply = {IpStatus::DestNetUnreachable, 0, 0, true};
+    EXPECT_EQ(ExitTrouble, Run({"ping", "target", "-n", "2"}));
+    EXPECT_EQ("10.78.3.2         0       0      ERROR (11002)", SplitLines(console.Out)[2]);
+    EXPECT_EQ("lanwick-cli: ping: target: no route to the host\n", console.Err);
+
+    trace.Replies = {NoRouteReply(1)};
+    EXPECT_EQ(ExitTrouble, Run({"trace", "target"}));
+    EXPECT_EQ("0.0.0.0          3       0     UNREACHABLE", SplitLines(console.Out)[1]);
+    EXPECT_EQ("lanwick-cli: trace: target: no route to the host\n", console.Err);
+
+    ports.NoRoute = true;
+    EXPECT_EQ(ExitTrouble, Run({"scanport", "target"}));
+    EXPECT_EQ("", console.Out);
+    EXPECT_EQ("lanwick-cli: scanport: target: no route to the host\n", console.Err);
+}
+
+// Without an ICMP socket nothing is printed but the reason.
+TEST_F(ConsoleProgram, ASocketThatCannotBeHadIsSaidWithItsReasonAndStatus2)
+{
+    trace.RefuseToOpen = true;
+    EXPECT_EQ(ExitTrouble, Run({"trace", "target"}));
+    EXPECT_EQ("", console.Out);
+    EXPECT_EQ("lanwick-cli: trace: no socket library\n", console.Err);
+    EXPECT_TRUE(trace.Ttls.empty());
+}
+
+TEST_F(ConsoleProgram, OutputThatCannotBeWrittenIsStatus2)
+{
+    console.OutFailure = "No space left on device";
+    EXPECT_EQ(ExitTrouble, Run({"ping", "LocalHost"}));
+    EXPECT_EQ("lanwick-cli: cannot write the output: No space left on device\n", console.Err);
 }
 
 TEST_F(ConsoleProgram, CsvHasAHeaderAndOneRowPerResultQuotedAsRfc4180Says)
@@ -159,10 +236,15 @@ TEST_F(ConsoleProgram, CsvHasAHeaderAndOneRowPerResultQuotedAsRfc4180Says)
     ports.OpenPorts = {7, 22, 80};
     EXPECT_EQ(ExitAnswered, Run({"--csv", "scanport", "LocalHost"}));
     EXPECT_EQ("port,service\r\n7,\r\n22,\"a,b\"\r\n80,\"say \"\"hi\"\"\"\r\n", console.Out);
-
-    EXPECT_EQ(ExitNoAnswer, Run({"scanport", "nosuch", "--csv"}));
+    EXPECT_EQ(ExitNoAnswer, Run({"--csv", "scanport", "LocalHost", "-p", "1-6"}));
     EXPECT_EQ("port,service\r\n", console.Out);
-    EXPECT_EQ("lanwick-cli: Unknow nosuch\n", console.Err);
+
+    // A status word beside the numeric status; the hop of each trace line.
+    ping.Reply = {IpStatus::ReqTimedOut, 0, 0};
+    Run({"--csv", "ping", "LocalHost", "-n", "1"});
+    EXPECT_EQ("ip,bytes,rtt_ms,status,status_code,status_text\r\n127.0.0.1,0,0,TIMEOUT,11010,timeout\r\n", console.Out);
+    Run({"trace", "target", "--csv"});
+    EXPECT_EQ("hop,address,time_ms,ttl,status\r\n1,10.78.1.2,3,64,OK\r\n2,10.78.3.2,3,63,OK\r\n", console.Out);
 
     const struct {
         const char *text, *field;
@@ -187,48 +269,148 @@ TEST_F(ConsoleProgram, JsonIsOneDocumentWithTypedValuesAndAnyTextEscaped)
     EXPECT_EQ("odd \"name\"\\\x01\xef\xbf\xbd", document["results"][1]["name"]);
     EXPECT_FALSE(document["stopped"]);
 
-    EXPECT_EQ(ExitAnswered, Run({"--json", "scanport", "LocalHost"}));
+    EXPECT_EQ(ExitAnswered, Run({"--json", "scanport", "LocalHost", "-p", "22,80,1000-1023"}));
     document = TJson::parse(console.Out);
     EXPECT_EQ(80, document["results"][1]["port"]);
     EXPECT_EQ("http", document["results"][1]["service"]);
-    EXPECT_EQ(1023, document["parameters"]["last_port"]);
+    EXPECT_EQ("22,80,1000-1023", document["parameters"]["ports"]);
     ports.Services.clear();
     Run({"--json", "scanport", "LocalHost"});
     EXPECT_TRUE(TJson::parse(console.Out)["results"][0]["service"].is_null());
 
-    EXPECT_EQ(ExitNoAnswer, Run({"--json", "ping", "nosuch"}));
+    ping.Reply = {IpStatus::Success, 4, 32};
+    EXPECT_EQ(ExitAnswered, Run({"--json", "ping", "LocalHost", "-n", "3"}));
     document = TJson::parse(console.Out);
-    EXPECT_EQ(TJson::array({"Unknow nosuch"}), document["messages"]);
-    EXPECT_TRUE(document["results"].empty());
+    EXPECT_EQ((TJson{{"sent", 3}, {"received", 3}, {"lost", 0}, {"loss_percent", 0}, {"min_ms", 4}, {"avg_ms", 4},
+                     {"max_ms", 4}}),
+              document["summary"]);
+    EXPECT_EQ("ok", document["results"][0]["status_text"]);
+    EXPECT_EQ(3, document["parameters"]["packets"]);
     EXPECT_EQ("", console.Err);
 }
 
-TEST_F(ConsoleProgram, CtrlCEndsTheRunAfterTheCurrentStepWithWhatWasFound)
+TEST_F(ConsoleProgram, PingCanPauseBetweenRequestsAndGoOnUntilCtrlC)
+{
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(ExitAnswered, Run({"ping", "LocalHost", "-n", "3", "-i", "40"}));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(80));
+    EXPECT_EQ(3u, ping.Destinations.size());
+
+    ping.Destinations.clear();
+    ping.OnEcho = [this](size_t request) { console.Interrupt = request == 300; };
+    EXPECT_EQ(ExitInterrupted, Run({"--json", "ping", "LocalHost", "-t"}));
+    TJson document = TJson::parse(console.Out);
+    EXPECT_EQ(299u, document["results"].size());
+    EXPECT_EQ(299, document["summary"]["sent"]);
+    EXPECT_TRUE(document["parameters"]["packets"].is_null());
+}
+
+// Ctrl+C abandons the wait in flight: that step gets no line, the lines found
+// so far stand, and the text output says it stopped.
+TEST_F(ConsoleProgram, CtrlCAbandonsTheWaitInFlightAndKeepsWhatWasFound)
 {
     ping.OnEcho = [this](size_t request) { console.Interrupt = request == 2; };
     EXPECT_EQ(ExitInterrupted, Run({"ping", "LocalHost", "-n", "256"}));
-    EXPECT_EQ(3u, SplitLines(console.Out).size());
-    EXPECT_EQ(2u, ping.Destinations.size());
+    std::vector<std::string> lines = SplitLines(console.Out);
+    ASSERT_EQ(5u, lines.size());
+    EXPECT_EQ("Packets: sent 1, received 1, lost 0 (0% loss)", lines[3]);
+    EXPECT_EQ("lanwick-cli: stopped\n", console.Err);
 
     console.Interrupt = false;
     ping.Destinations.clear();
     EXPECT_EQ(ExitInterrupted, Run({"--json", "ping", "LocalHost", "-n", "256"}));
     TJson document = TJson::parse(console.Out);
     EXPECT_TRUE(document["stopped"]);
-    EXPECT_EQ(2u, document["results"].size());
+    EXPECT_EQ(1u, document["results"].size());
+    EXPECT_EQ("", console.Err);
 
     console.Interrupt = false;
-    ports.OnAwait = [this] { console.Interrupt = true; };
+    ports.Silent = true;
+    ports.OnAwait = [this] { console.Interrupt = ports.Now > 500; };
     EXPECT_EQ(ExitInterrupted, Run({"scanport", "LocalHost", "-p", "0-2000"}));
-    EXPECT_EQ("  22     ssh\n", console.Out);
+    EXPECT_EQ("", console.Out);
+    EXPECT_LT(ports.Now, 600u);
 
-    // Trace has no Stop button: Ctrl+C ends it before its next hop.
     console.Interrupt = false;
     trace.Replies.assign(10, Answer(TReplyKind::ReplyTtlExceeded, "10.0.0.1", 64));
     trace.OnEcho = [this](int32_t ttl) { console.Interrupt = ttl == 3; };
     EXPECT_EQ(ExitInterrupted, Run({"trace", "target"}));
     EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), trace.Ttls);
-    EXPECT_EQ(4u, SplitLines(console.Out).size());
+    EXPECT_EQ(3u, SplitLines(console.Out).size());
+
+    // A lookup interrupted before its answer claims nothing.
+    resolver.Hold({"slow.test"});
+    console.Interrupt = true;
+    EXPECT_EQ(ExitInterrupted, Run({"host", "slow.test"}));
+    EXPECT_EQ("", console.Out);
+    EXPECT_EQ("lanwick-cli: stopped\n", console.Err);
+    resolver.Release();
+}
+
+TEST_F(ConsoleProgram, TraceCanKeepGoingPastASilentHop)
+{
+    trace.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64), Answer(TReplyKind::ReplyTimedOut, "0.0.0.0", 0),
+                     Answer(TReplyKind::ReplyEcho, "10.78.3.2", 62)};
+    EXPECT_EQ(ExitNoAnswer, Run({"trace", "target"}));
+    EXPECT_EQ(3u, SplitLines(console.Out).size());
+    EXPECT_EQ(ExitAnswered, Run({"trace", "target", "--keep-going"}));
+    EXPECT_EQ((std::vector<std::string>{"IP               Time    TTL   Status", "10.78.1.2        3       64    OK",
+                                        "0.0.0.0          3       0     TIMEOUT", "10.78.3.2        3       62    OK"}),
+              SplitLines(console.Out));
+    // Past every silent hop up to the hop limit.
+    trace.Replies.clear();
+    EXPECT_EQ(ExitNoAnswer, Run({"trace", "target", "--keep-going", "-h", "5"}));
+    EXPECT_EQ("0.0.0.0          0       0     MAX HOPS EXCEEDED", SplitLines(console.Out).back());
+    EXPECT_EQ(4u + 2u, SplitLines(console.Out).size());
+}
+
+TEST_F(ConsoleProgram, ScanPortTakesListsAndRangesInPortOrder)
+{
+    ports.OpenPorts = {22, 80, 8001};
+    EXPECT_EQ(ExitAnswered, Run({"scanport", "target", "-p", "8000-8001,80,22,80"}));
+    EXPECT_EQ((std::vector<int>{22, 80, 8000, 8001}), ports.Connects);
+    EXPECT_EQ("  22     ssh\n  80     http\n  8001\n", console.Out);
+}
+
+// The addresses from a.b.c.d on, count of them.
+std::set<std::string> AddressesFrom(uint8_t a, uint8_t b, uint8_t c, uint8_t d, uint32_t count)
+{
+    std::set<std::string> addresses;
+    uint32_t first = uint32_t{a} << 24 | uint32_t{b} << 16 | uint32_t{c} << 8 | d;
+    for (uint32_t address = first; address < first + count; ++address)
+        addresses.insert(AddressToText({static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16),
+                                        static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)}));
+    return addresses;
+}
+
+TEST_F(ConsoleProgram, ScanIPTakesAPrefixWithADotAndNetworksOf16To32Bits)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::set<std::string> asked;
+    } cases[] = {
+        {{"scanip", "127.0.0.", "0", "20"}, AddressesFrom(127, 0, 0, 0, 21)},
+        {{"scanip", "127.0.0"}, AddressesFrom(127, 0, 0, 0, 256)},
+        {{"scanip", "127.0.0.0/24"}, AddressesFrom(127, 0, 0, 0, 256)},
+        {{"scanip", "127.0.1.99/23"}, AddressesFrom(127, 0, 0, 0, 512)},
+        {{"scanip", "127.0.0.9/30"}, AddressesFrom(127, 0, 0, 8, 4)},
+        {{"scanip", "127.0.0.0/16", "10", "263"}, AddressesFrom(127, 0, 0, 10, 254)},
+        {{"scanip", "127.0.0.10/32"}, AddressesFrom(127, 0, 0, 10, 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments));
+        resolver.ClearAsked();
+        Run(c.arguments);
+        std::vector<std::string> asked = resolver.Asked();
+        EXPECT_EQ(c.asked.size(), asked.size());
+        EXPECT_EQ(c.asked, std::set<std::string>(asked.begin(), asked.end()));
+    }
+    EXPECT_EQ("127.0.0.10    ten\n", console.Out);
+    Run({"--json", "scanip", "127.0.0.0/16", "10", "263"});
+    TJson document = TJson::parse(console.Out);
+    EXPECT_EQ("127.0.0.0/16", document["parameters"]["network"]);
+    EXPECT_EQ(263, document["parameters"]["last"]);
+    EXPECT_EQ(2u, document["results"].size());
 }
 
 TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)
@@ -243,6 +425,18 @@ TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)
     const std::string erased = "\r" + std::string(std::string("ping: 10 of 10").size(), ' ') + "\r";
     EXPECT_EQ(erased, console.Err.substr(console.Err.size() - erased.size()));
 
+    // Ctrl+C: the "^C" the terminal showed goes with the progress line.
+    ping.Destinations.clear();
+    ping.OnEcho = [this](size_t request) {
+        console.Clock += std::chrono::milliseconds(200);
+        console.Interrupt = request == 6;
+    };
+    EXPECT_EQ(ExitInterrupted, Run({"ping", "LocalHost", "-n", "10"}));
+    const std::string cleared = "\r" + std::string(std::string("ping: 5 of 10").size() + 2, ' ') + "\r";
+    EXPECT_EQ(cleared + "lanwick-cli: stopped\n", console.Err.substr(console.Err.rfind(cleared)));
+
+    console.Interrupt = false;
+    ping.OnEcho = [this](size_t) { console.Clock += std::chrono::milliseconds(200); };
     EXPECT_EQ(ExitAnswered, Run({"-q", "ping", "LocalHost", "-n", "10"}));
     EXPECT_EQ("", console.Err);
     console.Terminal = false;

@@ -3,6 +3,8 @@
 // output is the tab's list, line for line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <winsock2.h>
 #include <windows.h>
 
@@ -98,23 +100,38 @@ protected:
     std::unique_ptr<TForm1> form;
 };
 
-TEST_F(ConsoleBesideTab, PingPrintsThePingTabsLines)
+// The lines before the blank line that comes before a summary.
+std::vector<std::string> BeforeSummary(std::vector<std::string> lines)
+{
+    lines.erase(std::find(lines.begin(), lines.end(), ""), lines.end());
+    return lines;
+}
+
+TEST_F(ConsoleBesideTab, PingPrintsThePingTabsLinesAndASummary)
 {
     TForm1& f = *form;
     const struct {
         const char *host, *packets, *timeout;
         int status;
-    } cases[] = {{"10.78.4.2", "2", "300", 1}, {"127.0.0.1", "3", "1000", 0}, {"nosuch.lanwick.test", "2", "300", 1}};
+        const char* summary;
+    } cases[] = {{"10.78.4.2", "2", "300", 1, "Packets: sent 2, received 0, lost 2 (100% loss)"},
+                 {"127.0.0.1", "3", "1000", 0, "Packets: sent 3, received 3, lost 0 (0% loss)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.host);
         TCliRun run = RunCli(std::string("ping ") + c.host + " -n " + c.packets + " -w " + c.timeout);
         f.PingHostEdit->SetText(c.host);
         f.PingPacketsEdit->SetText(c.packets);
         f.PingTimeoutEdit->SetText(c.timeout);
-        EXPECT_EQ(Untimed(Tab(*f.PingStartButton, *f.PingList), 26, 33), Untimed(run.Lines(), 26, 33));
+        EXPECT_EQ(Untimed(Tab(*f.PingStartButton, *f.PingList), 26, 33), Untimed(BeforeSummary(run.Lines()), 26, 33));
+        std::vector<std::string> lines = run.Lines();
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), c.summary));
         EXPECT_EQ(static_cast<DWORD>(c.status), run.Status);
         EXPECT_EQ("", run.Err);
     }
+    TCliRun run = RunCli("ping nosuch.lanwick.test");
+    EXPECT_EQ(2u, run.Status);
+    EXPECT_EQ("", run.Out);
+    EXPECT_EQ("lanwick-cli: ping: nosuch.lanwick.test: unknown host\r\n", run.Err);
 }
 
 TEST_F(ConsoleBesideTab, TracePrintsTheTraceTabsLines)
@@ -162,7 +179,8 @@ TEST_F(ConsoleBesideTab, JsonAndExitStatusesUnderWindows)
     run = RunCli("ping -n x 127.0.0.1");
     EXPECT_EQ(2u, run.Status);
     EXPECT_EQ("", run.Out);
-    EXPECT_NE(std::string::npos, run.Err.find("-n needs a whole number"));
+    EXPECT_EQ("lanwick-cli: ping: -n must be a whole number from 1 to 256, not 'x'; see lanwick-cli ping --help\r\n",
+              run.Err);
 }
 
 } // namespace

@@ -34,7 +34,7 @@ protected:
     {
         resolver.Addresses = {{"LocalHost", {127, 0, 0, 1}}, {" padded ", {10, 0, 0, 9}}};
         BindResolver(sharedResolver);
-        BindPingTab({host, bytes, packets, timeout, start, stop, list, pump}, probe);
+        BindPingTab({host, bytes, packets, timeout, start, stop, list, pump, TPingPace()}, probe);
         probe.Reply.Status = IpStatus::Success;
         probe.Reply.RoundTripTime = 3;
         probe.Reply.DataSize = 32;
@@ -143,7 +143,7 @@ TEST_F(PingRun, AnUnresolvedHostGivesOneLineAndLeavesPacketsAndTimeoutAsTyped)
     Run("LocalHost", "32", "4", "5000");
     std::vector<std::string> lines = Run("nosuch.lanwick.test", "70000", "0", "20000");
     EXPECT_EQ(std::vector<std::string>{"Unknow nosuch.lanwick.test"}, lines);
-    EXPECT_EQ(TLineKind::Message, list.Lines[0].Kind);
+    EXPECT_EQ(TLineKind::UnknownHost, list.Lines[0].Kind);
     EXPECT_TRUE(probe.Destinations.empty());
     EXPECT_EQ("65500", bytes.Text);
     EXPECT_EQ("0", packets.Text);

@@ -125,6 +125,18 @@ TEST_F(PingTab, UnreachableHostGivesAnErrorLineWithZeroRttAndTheTargetsAddress)
     EXPECT_EQ("0      ERROR (11003)", lines[1].substr(26));
 }
 
+// The sandbox has no route to 10.99.0.0: nothing can be sent, and each
+// request says the network is unreachable at once.
+TEST_F(PingTab, AHostWithoutARouteGivesTheUnreachableLineAtOnce)
+{
+    DWORD started = GetTickCount();
+    std::vector<std::string> lines = Run("10.99.99.99", "32", "2", "5000");
+    EXPECT_LT(GetTickCount() - started, 1000u);
+    EXPECT_EQ((std::vector<std::string>{"IP                Bytes   RTT    Satus", "10.99.99.99       0       0      ERROR (11002)",
+                                        "10.99.99.99       0       0      ERROR (11002)"}),
+              lines);
+}
+
 TEST_F(PingTab, StopEndsTheRunAfterTheCurrentRequest)
 {
     // The click waits in the queue until the run's first pump, when Stop is on.

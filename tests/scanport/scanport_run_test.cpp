@@ -170,7 +170,7 @@ TEST_F(PortScanRun, AnUnknownHostIsSaidSoAndNothingIsTested)
     list.Lines.push_back(HeaderLine("old line"));
     std::vector<std::string> lines = Scan(" nosuch", "1000");
     EXPECT_EQ(std::vector<std::string>{"Unknow  nosuch"}, lines);
-    EXPECT_EQ(TLineKind::Message, list.Lines[0].Kind);
+    EXPECT_EQ(TLineKind::UnknownHost, list.Lines[0].Kind);
     EXPECT_TRUE(probe.Connects.empty());
     EXPECT_EQ("Current ports:", label.Text);
     EXPECT_TRUE(progress.Positions.empty());
@@ -190,7 +190,7 @@ TEST_F(PortScanRun, AHostWithoutARouteIsToldApartFromOneWithEveryPortClosed)
 
 TEST_F(PortScanRun, AnyRangeInBatchesOfAnyWidthKeepsThePortOrder)
 {
-    Bind({1000, 1100, 40});
+    Bind({PortSpan(1000, 1100), 40});
     std::vector<std::string> lines = Scan("gate", "5");
     EXPECT_EQ((std::vector<std::string>{"  1022", "  1023   lanwick", "  1024"}), lines);
     EXPECT_EQ(101u, probe.Connects.size());
@@ -199,7 +199,7 @@ TEST_F(PortScanRun, AnyRangeInBatchesOfAnyWidthKeepsThePortOrder)
               label.Written);
     EXPECT_EQ(2, progress.Maximum);
 
-    Bind({65535, 65535, 1000});
+    Bind({PortSpan(65535, 65535), 1000});
     Scan("gate", "5");
     EXPECT_EQ(std::vector<int>{65535}, probe.Connects);
 }

@@ -171,6 +171,11 @@ class TFakeConsole : public TConsole {
 public:
     void WriteOut(const std::string& text) override { Out += text; }
     void WriteErr(const std::string& text) override { Err += text; }
+    bool FlushOut(std::string& failure) override
+    {
+        failure = OutFailure;
+        return OutFailure.empty();
+    }
     bool Interrupted() const override { return Interrupt; }
     bool ErrIsTerminal() const override { return Terminal; }
     std::string ToUtf8(const std::string& systemText) const override { return systemText; }
@@ -178,6 +183,7 @@ public:
     std::chrono::steady_clock::time_point Now() const override { return Clock; }
 
     std::string Out, Err;
+    std::string OutFailure;  // set: standard output cannot be written
     bool Interrupt = false;
     bool Terminal = false;
     std::chrono::steady_clock::time_point Clock;

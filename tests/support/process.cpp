@@ -19,6 +19,8 @@ const gid_t NoGroup = 65534;
 
 void StartChild(const std::vector<std::string>& arguments, const TProcessOptions& options, int out, int err)
 {
+    if (options.OutToFull)
+        out = open("/dev/full", O_WRONLY);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (options.Unprivileged && (setgroups(0, nullptr) != 0 || setgid(NoGroup) != 0 || setuid(Nobody) != 0))
@@ -75,16 +77,24 @@ TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOpti
     close(out[1]);
     close(err[1]);
     TProcessRun run;
+    auto started = std::chrono::steady_clock::now();
     Collect(child, out[0], err[0], options.InterruptAfterMs, run);
     close(out[0]);
     close(err[0]);
     int status = 0;
     waitpid(child, &status, 0);
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     return run;
 }
 
 void AllowUnprivilegedPing()
 {
     std::ofstream("/proc/sys/net/ipv4/ping_group_range") << NoGroup << " " << NoGroup;
+}
+
+void DenyUnprivilegedPing()
+{
+    std::ofstream("/proc/sys/net/ipv4/ping_group_range") << "1 0";
 }

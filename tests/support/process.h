@@ -10,16 +10,20 @@
 struct TProcessRun {
     std::string Out, Err;
     int Status = -1;  // the exit status, or 128 + the signal that ended it
+    long Ms = 0;      // from the start to the end of the process
 };
 
 struct TProcessOptions {
     bool Unprivileged = false;   // run as nobody:nogroup
     bool ErrOnTerminal = false;  // standard error is a pseudo-terminal
+    bool OutToFull = false;      // standard output is /dev/full
     int InterruptAfterMs = -1;   // send SIGINT after this long
 };
 
 // lanwick-cli (LANWICK_CLI) with these arguments.
 TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOptions& options = {});
 
-// Lets the unprivileged user of RunCli open ICMP datagram sockets.
+// Lets the unprivileged user of RunCli open ICMP datagram sockets, or not
+// (as a new network namespace has it).
 void AllowUnprivilegedPing();
+void DenyUnprivilegedPing();

@@ -42,7 +42,7 @@ protected:
     {
         resolver.Addresses = {{"10.78.3.2", {10, 78, 3, 2}}, {"target", {10, 78, 3, 2}}};
         BindResolver(sharedResolver);
-        BindTraceTab({host, timeout, maxHops, start, list, pump}, probe);
+        BindTraceTab({host, timeout, maxHops, start, list, pump, false}, probe);
         probe.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64),
                          Answer(TReplyKind::ReplyTtlExceeded, "10.78.2.2", 63),
                          Answer(TReplyKind::ReplyEcho, "10.78.3.2", 62)};
@@ -166,7 +166,7 @@ TEST_F(TraceRun, AnUnknownHostIsSaidSoAndNothingIsSent)
     Trace("target");
     std::vector<std::string> lines = Trace(" nosuch\t", "20000");
     EXPECT_EQ(std::vector<std::string>{"Unknow  nosuch\t"}, lines);
-    EXPECT_EQ(TLineKind::Message, list.Lines[0].Kind);
+    EXPECT_EQ(TLineKind::UnknownHost, list.Lines[0].Kind);
     EXPECT_TRUE(probe.Ttls.empty());
     EXPECT_EQ(1, probe.Opens);
     EXPECT_EQ("20000", timeout.Text);

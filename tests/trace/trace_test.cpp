@@ -65,6 +65,8 @@ const struct {
     {"10.78.4.2", 300, {"10.78.1.2        |64    OK", "10.78.2.2        |63    OK", "0.0.0.0          |0     TIMEOUT"}},
     {"127.0.0.1", 1000, {"127.0.0.1        |64    OK"}},
     {"LocalHost", 1000, {"127.0.0.1        |64    OK"}},
+    // The sandbox has no route there: the send is refused, unreachable at once.
+    {"10.99.99.99", 5000, {"0.0.0.0          |0     UNREACHABLE"}},
 };
 
 void ExpectRoutes(const std::function<std::vector<std::string>(const char*, const char*)>& trace)
@@ -123,7 +125,7 @@ TEST_F(TraceTab, WithoutARawSocketTheIcmpServiceFindsTheSameRoutes)
     TRefusingStack stack;
     TWinTraceProbe probe([&stack]() -> TIdStack& { return stack; });
     BindTraceTab({*f().TraceHostEdit, *f().TraceTimeoutEdit, *f().TraceMaxHopsEdit, *f().TraceStartButton,
-                  *f().TraceList, *f().Pump},
+                  *f().TraceList, *f().Pump, false},
                  probe);
     ExpectRoutes([this, &stack](const char* host, const char* timeout) {
         stack.Refusals = 0;

@@ -108,7 +108,7 @@ void TIcmpSocket::Close()
     socket_ = -1;
 }
 
-bool TIcmpSocket::Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl)
+int TIcmpSocket::Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl)
 {
     // -1 is the system's default time-to-live.
     if (ttl != ttl_) {
@@ -117,7 +117,9 @@ bool TIcmpSocket::Send(const TAddressBytes& destination, const std::vector<uint8
         ttl_ = ttl;
     }
     sockaddr_in to = SocketAddress(destination);
-    return sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0;
+    return sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0
+               ? 0
+               : errno;
 }
 
 TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TAddressBytes& destination, const std::vector<uint8_t>& request,
@@ -125,8 +127,16 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TAddressBytes& destination, con
 {
     TAnswer answer;
     const TSlicedWait wait(MonotonicMs(), timeoutMs);
-    // A send that fails, or a host that did not resolve, waits out its time.
-    bool sent = destination != TAddressBytes{0, 0, 0, 0} && Send(destination, request, ttl);
+    // A send that fails, or a host that did not resolve, waits out its time;
+    // one refused for lack of a route is unreachable at once.
+    int failure = destination == TAddressBytes{0, 0, 0, 0} ? EDESTADDRREQ : Send(destination, request, ttl);
+    if (failure == ENETUNREACH || failure == EHOSTUNREACH) {
+        answer.Arrived = answer.NoRoute = true;
+        answer.Type = IcmpType::Unreachable;
+        answer.Code = failure == ENETUNREACH ? UnreachableCode::Net : UnreachableCode::Host;
+        return answer;
+    }
+    bool sent = failure == 0;
     // An answer from this host is often queued before the send returns.
     short events = sent ? POLLIN : 0;
     for (;;) {
@@ -140,6 +150,8 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TAddressBytes& destination, con
         events = woke > 0 ? ready.revents : 0;
         if (woke <= 0)
             pump.Pump();
+        if (pump.Ending())
+            return answer;
     }
 }
 

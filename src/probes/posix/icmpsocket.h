@@ -36,18 +36,21 @@ public:
         TAddressBytes Source = {0, 0, 0, 0};
         uint8_t Ttl = 0;           // the answer's own time-to-live
         size_t EchoedBytes = 0;    // the data of an echo reply
+        bool NoRoute = false;      // the system refused the send: an unreachable Type and Code, at once
     };
 
     // Sends an echo request (its identifier and sequence, little-endian at
     // bytes 4 and 6, are what its answer is known by) to destination with
     // this time-to-live (0: the system's), and waits up to timeoutMs for the
-    // answer, running the pump a frame at a time. Other traffic, our own
-    // request looping back and receive errors are passed over.
+    // answer, running the pump a frame at a time, and no longer once the
+    // pump's host is ending. Other traffic, our own request looping back and
+    // receive errors are passed over.
     TAnswer Exchange(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl,
                      int32_t timeoutMs, TPump& pump);
 
 private:
-    bool Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl);
+    // sendto's result; 0 when sent, else its errno.
+    int Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl);
     // Reads one waiting datagram, or error: false when nothing was waiting.
     // The answer has Arrived when it was the one to our request.
     bool ReceiveAny(short& events, const std::vector<uint8_t>& request, TAnswer& answer);

@@ -6,7 +6,6 @@
 
 namespace {
 
-const uint8_t UnreachableNet = 0, UnreachablePort = 3, FragmentationNeeded = 4;
 const uint8_t ReassemblyTimeExceeded = 1;
 const uint32_t IpPacketTooBig = 11009;
 
@@ -18,9 +17,9 @@ uint32_t IpStatusOf(uint8_t type, uint8_t code)
     case IcmpType::EchoReply:
         return IpStatus::Success;
     case IcmpType::Unreachable:
-        if (code <= UnreachablePort)
-            return IpStatus::DestNetUnreachable + (code - UnreachableNet);
-        return code == FragmentationNeeded ? IpPacketTooBig : IpStatus::DestUnreachable;
+        if (code <= UnreachableCode::Port)
+            return IpStatus::DestNetUnreachable + (code - UnreachableCode::Net);
+        return code == UnreachableCode::FragmentationNeeded ? IpPacketTooBig : IpStatus::DestUnreachable;
     case IcmpType::TimeExceeded:
         return code == ReassemblyTimeExceeded ? IpStatus::TtlExpiredReassem : IpStatus::TtlExpiredTransit;
     case IcmpType::ParameterProblem:
@@ -41,5 +40,6 @@ TEchoReply TPosixPingProbe::Echo(const TAddressBytes& destination, uint32_t data
     reply.Status = answer.Arrived ? IpStatusOf(answer.Type, answer.Code) : IpStatus::ReqTimedOut;
     reply.RoundTripTime = answer.Arrived ? MonotonicMs() - sent : 0;
     reply.DataSize = reply.Status == IpStatus::Success ? static_cast<uint16_t>(answer.EchoedBytes) : 0;
+    reply.NoRoute = answer.NoRoute;
     return reply;
 }

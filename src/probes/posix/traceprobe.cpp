@@ -24,6 +24,8 @@ TReplyStatus TPosixTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump)
     BuildEchoRequest(request.data(), static_cast<uint16_t>(getpid()), sequence_++, MonotonicMs());
     uint32_t sent = MonotonicMs();
     TIcmpSocket::TAnswer answer = socket_.Exchange(target_, request, HopTtl(ttl), timeoutMs, pump);
+    if (answer.NoRoute)
+        return NoRouteReply(sequence_);
     TReplyStatus reply;
     if (!answer.Arrived) {
         reply.SourceAddress = NoAddress;

@@ -20,6 +20,17 @@ bool IsIpStatus(DWORD code)
     return code >= IP_STATUS_BASE && code <= IP_GENERAL_FAILURE;
 }
 
+// "IcmpSendEcho2 function" says no more of a request it could not send than
+// IP_GENERAL_FAILURE, which is what Windows answers when it has no route to
+// the destination; the route table tells ("GetBestInterface function").
+bool HasRoute(const TAddressBytes& destination)
+{
+    IPAddr address;
+    std::memcpy(&address, destination.data(), sizeof address);
+    DWORD index = 0;
+    return GetBestInterface(address, &index) == NO_ERROR;
+}
+
 } // namespace
 
 bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump)
@@ -33,6 +44,8 @@ bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump)
         if (woke == WAIT_FAILED || wait.Remaining(GetTickCount()) == 0)
             return false;
         pump.Pump();
+        if (pump.Ending())
+            return false;
     }
 }
 
@@ -98,5 +111,9 @@ TIcmpAnswer TIcmpService::Echo(const TAddressBytes& destination, const std::vect
     answer.RoundTripTime = record.RoundTripTime;
     answer.DataSize = record.DataSize;
     answer.Ttl = record.Options.Ttl;
+    if (answer.Status == IP_GENERAL_FAILURE && !HasRoute(destination)) {
+        answer.Status = IP_DEST_NET_UNREACHABLE;
+        answer.NoRoute = true;
+    }
     return answer;
 }

@@ -12,7 +12,8 @@
 #include "core/textrules.h"
 
 // Waits until event is signalled (none: the whole limit), running the pump at
-// least once a frame meanwhile: false when the limit passed first.
+// least once a frame meanwhile: false when the limit passed first, or the
+// pump's host is ending.
 bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump);
 
 // The service's record of one echo request.
@@ -22,6 +23,7 @@ struct TIcmpAnswer {
     uint32_t RoundTripTime = 0;
     uint16_t DataSize = 0;
     uint8_t Ttl = 0;
+    bool NoRoute = false;  // the system has no route to the destination: nothing was sent
 };
 
 class TIcmpService {

@@ -22,5 +22,6 @@ TEchoReply TWinPingProbe::Echo(const TAddressBytes& destination, uint32_t dataSi
     reply.Status = answer.Status;
     reply.RoundTripTime = answer.RoundTripTime;
     reply.DataSize = answer.DataSize;
+    reply.NoRoute = answer.NoRoute;
     return reply;
 }

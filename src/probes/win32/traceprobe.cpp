@@ -42,6 +42,8 @@ bool IsUnreachable(uint32_t status)
 // The service's answer as the raw path would have read it.
 TReplyStatus ReplyOf(const TIcmpAnswer& answer)
 {
+    if (answer.NoRoute)
+        return NoRouteReply(0);
     TReplyStatus reply;
     if (answer.Status == IpStatus::ReqTimedOut) {
         reply.SourceAddress = NoAddress;

@@ -1,0 +1,349 @@
+#include "commandline.h"
+
+#include <algorithm>
+#include <set>
+
+#include "core/textrules.h"
+
+namespace {
+
+using K = TValueKind;
+
+const std::vector<TCommandSpec> CommandTable = {
+    {"ping",
+     {"HOST"},
+     1,
+     {{"-n", K::Number, "COUNT", 1, 256, "4", "the number of requests"},
+      {"-t", K::Flag, nullptr, 0, 0, nullptr, "send requests until Ctrl+C"},
+      {"-l", K::Number, "BYTES", 0, 65500, "32", "the zero bytes of data each request carries"},
+      {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "5000", "the wait for each answer"},
+      {"-i", K::Number, "INTERVAL_MS", 0, 3600000, "0", "the pause between two requests"}},
+     "Sends echo requests to HOST, one after the other, and lists one line per\n"
+     "request: the address, the bytes echoed, the round trip in ms and the status.\n"
+     "A summary follows: requests sent and answered, the loss, and the shortest,\n"
+     "average and longest round trip.\n"},
+    {"trace",
+     {"HOST"},
+     1,
+     {{"-w", K::Number, "TIMEOUT_MS", 0, 10000, "5000", "the wait for each hop's answer"},
+      {"-h", K::Number, "MAX_HOPS", 2, 1000, "40", "probe hops 1 to MAX_HOPS - 1"},
+      {"--keep-going", K::Flag, nullptr, 0, 0, nullptr,
+       "go on past a hop that does not answer, up to the target, an unreachable\nanswer or MAX_HOPS"}},
+     "Sends echo requests with time-to-live 1, 2, 3, ... to HOST and lists each\n"
+     "answering router: the address, the ms, the answer's time-to-live and the\n"
+     "status. The trace ends at the target's answer, an unreachable answer, a hop\n"
+     "that does not answer (unless --keep-going) or MAX_HOPS.\n"},
+    {"scanport",
+     {"HOST"},
+     1,
+     {{"-p", K::Ports, "PORTS", 0, 65535, "0-1023", "the ports: numbers and ranges, such as 22,80,8000-8100"},
+      {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "1000", "the wait for each connect"}},
+     "Tests TCP connections to the PORTS of HOST, many at once, and lists the open\n"
+     "ports in order with their service names.\n"},
+    {"scanip",
+     {"PREFIX", "FIRST", "LAST"},
+     1,
+     {},
+     "Looks up the name of each address of a range and lists every address that\n"
+     "has one. PREFIX is the first three numbers of the addresses (192.168.1 or\n"
+     "192.168.1.), FIRST and LAST the host numbers from 0 to 255 (default 0 and\n"
+     "255); or PREFIX is a network such as 192.168.0.0/22 (a prefix length from 16\n"
+     "to 32), FIRST and LAST then counted within it (default the whole network).\n"},
+    {"host",
+     {"NAME_OR_ADDRESS"},
+     1,
+     {},
+     "Gives the first IPv4 address of a name, or the name of a dotted address.\n"},
+};
+
+const std::vector<TOptionSpec> GlobalTable = {
+    {"--csv", K::Flag, nullptr, 0, 0, nullptr, "a header row, then one row per result (RFC 4180)"},
+    {"--json", K::Flag, nullptr, 0, 0, nullptr, "one JSON document: the parameters, the results, a summary"},
+    {"-q", K::Flag, nullptr, 0, 0, nullptr, "no progress line on the terminal"},
+    {"--help", K::Flag, nullptr, 0, 0, nullptr, "this text, or a command's: lanwick-cli COMMAND --help"},
+    {"--version", K::Flag, nullptr, 0, 0, nullptr, "the program's version"},
+    {"--", K::Flag, nullptr, 0, 0, nullptr, "ends the options: what follows is an argument"},
+};
+
+const char ExitStatuses[] =
+    "Exit status: 0 when the target answered, 1 when it gave no answer, 2 for\n"
+    "anything else that went wrong (a wrong command line, an unknown host, no\n"
+    "permission for ICMP, no route to the target, output that could not be\n"
+    "written), 130 after Ctrl+C (what was found stands).\n";
+
+const TCommandSpec* FindCommand(const std::string& name)
+{
+    for (const TCommandSpec& command : CommandTable)
+        if (name == command.Name)
+            return &command;
+    return nullptr;
+}
+
+const TOptionSpec* FindOption(const std::vector<TOptionSpec>& options, const std::string& name)
+{
+    for (const TOptionSpec& option : options)
+        if (name == option.Name)
+            return &option;
+    return nullptr;
+}
+
+// An optional minus sign and decimal digits, within 64 bits.
+bool ParseWholeNumber(const std::string& text, int64_t& value)
+{
+    size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() <= digits || text.size() - digits > 18 ||
+        text.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    value = std::stoll(text);
+    return true;
+}
+
+// A number within its range, else a usage error that names the range.
+int64_t NumberWithin(const std::string& command, const std::string& name, const std::string& text, int64_t min,
+                     int64_t max)
+{
+    int64_t value = 0;
+    if (!ParseWholeNumber(text, value) || value < min || value > max)
+        throw TUsageError(command, name + " must be a whole number from " + std::to_string(min) + " to " +
+                                       std::to_string(max) + ", not '" + text + "'");
+    return value;
+}
+
+bool LooksLikeOption(const std::string& word)
+{
+    int64_t number;
+    return word.size() > 1 && word[0] == '-' && !ParseWholeNumber(word, number);
+}
+
+std::string OptionUsage(const TOptionSpec& option)
+{
+    return option.Value ? std::string(option.Name) + " " + option.Value : option.Name;
+}
+
+std::string Synopsis(const TCommandSpec& command)
+{
+    std::string line = std::string("lanwick-cli ") + command.Name;
+    for (size_t i = 0; i < command.Operands.size(); ++i)
+        line += i < command.RequiredOperands ? std::string(" ") + command.Operands[i]
+                                             : std::string(" [") + command.Operands[i] + "]";
+    for (const TOptionSpec& option : command.Options)
+        line += " [" + OptionUsage(option) + "]";
+    return line;
+}
+
+// "  -n COUNT          the number of requests: 1 to 256 (default 4)", the
+// meaning's further lines indented alike.
+std::string OptionHelp(const TOptionSpec& option)
+{
+    const size_t column = 20;
+    std::string meaning = option.Meaning;
+    if (option.Kind == K::Number)
+        meaning += ": " + std::to_string(option.Min) + " to " + std::to_string(option.Max);
+    if (option.Default)
+        meaning += std::string(" (default ") + option.Default + ")";
+    std::string line = "  " + OptionUsage(option);
+    line += std::string(line.size() < column ? column - line.size() : 1, ' ');
+    for (char ch : meaning)
+        line += ch == '\n' ? "\n" + std::string(column, ' ') : std::string(1, ch);
+    return line + "\n";
+}
+
+// Takes a command's option: true when it took the value too.
+bool TakeOption(TRequest& request, const std::string& word, const std::string* value)
+{
+    const TCommandSpec& command = *request.Command;
+    const TOptionSpec* option = FindOption(command.Options, word);
+    if (!option && word == "-h") {
+        request.Help = true;
+        return false;
+    }
+    if (!option)
+        throw TUsageError(command.Name, "unknown option " + word);
+    if (option->Kind == K::Flag) {
+        request.Options[word] = "";
+        return false;
+    }
+    if (!value)
+        throw TUsageError(command.Name, "missing " + std::string(option->Value) + " after " + word);
+    if (option->Kind == K::Number)
+        NumberWithin(command.Name, word, *value, option->Min, option->Max);
+    else
+        ParsePortList(*value);
+    request.Options[word] = *value;
+    return true;
+}
+
+// Whether word is one of the options every command takes; sets it.
+bool TakeGlobalOption(TRequest& request, const std::string& word, bool& csv, bool& json)
+{
+    if (word == "--csv")
+        csv = true;
+    else if (word == "--json")
+        json = true;
+    else if (word == "-q")
+        request.Quiet = true;
+    else if (word == "--help" || word == "-?" || (!request.Command && (word == "-h" || word == "help")))
+        request.Help = true;
+    else if (word == "--version")
+        request.Version = true;
+    else
+        return false;
+    return true;
+}
+
+void CheckOperands(const TRequest& request)
+{
+    const TCommandSpec& command = *request.Command;
+    size_t given = request.Operands.size();
+    if (given > command.Operands.size())
+        throw TUsageError(command.Name, "unexpected argument '" + request.Operands[command.Operands.size()] + "'");
+    // Optional operands go together: all of them or none.
+    if (given < command.Operands.size() && (given < command.RequiredOperands || given > command.RequiredOperands))
+        throw TUsageError(command.Name, std::string("missing ") + command.Operands[given]);
+    if (request.Has("-t") && request.Has("-n"))
+        throw TUsageError(command.Name, "-t and -n cannot be used together");
+}
+
+uint32_t AddressOf(const TAddressBytes& bytes)
+{
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+} // namespace
+
+const std::vector<TCommandSpec>& Commands()
+{
+    return CommandTable;
+}
+
+const std::vector<TOptionSpec>& GlobalOptions()
+{
+    return GlobalTable;
+}
+
+std::string TRequest::Option(const char* option) const
+{
+    auto given = Options.find(option);
+    if (given != Options.end())
+        return given->second;
+    const TOptionSpec* spec = FindOption(Command->Options, option);
+    return spec && spec->Default ? spec->Default : "";
+}
+
+int32_t TRequest::Number(const char* option) const
+{
+    return static_cast<int32_t>(std::stoll(Option(option)));
+}
+
+TRequest ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    TRequest request;
+    bool csv = false, json = false, optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && TakeGlobalOption(request, word, csv, json)) {
+        } else if (!request.Command) {
+            if (!optionsEnded && LooksLikeOption(word))
+                throw TUsageError("", "unknown option " + word);
+            request.Command = FindCommand(word);
+            if (!request.Command)
+                throw TUsageError("", "unknown command '" + word + "'");
+        } else if (!optionsEnded && LooksLikeOption(word)) {
+            if (TakeOption(request, word, i + 1 < arguments.size() ? &arguments[i + 1] : nullptr))
+                ++i;
+        } else {
+            request.Operands.push_back(word);
+        }
+    }
+    if (csv && json)
+        throw TUsageError("", "--csv and --json cannot be used together");
+    request.Format = csv ? TFormat::Csv : json ? TFormat::Json : TFormat::Text;
+    if (request.Help || request.Version)
+        return request;
+    if (!request.Command)
+        throw TUsageError("", "missing COMMAND");
+    CheckOperands(request);
+    return request;
+}
+
+std::string ProgramHelp()
+{
+    std::string help = "Usage: lanwick-cli [--csv | --json] [-q] COMMAND ARGUMENTS\n"
+                       "       lanwick-cli --help | COMMAND --help | --version\n"
+                       "The network toolbox's tools from a terminal.\n\nCommands:\n";
+    for (const TCommandSpec& command : CommandTable)
+        help += "  " + Synopsis(command).substr(std::string("lanwick-cli ").size()) + "\n";
+    help += "\nOptions, anywhere on the line:\n";
+    for (const TOptionSpec& option : GlobalTable)
+        help += OptionHelp(option);
+    return help + "\n" + ExitStatuses;
+}
+
+std::string CommandHelp(const TCommandSpec& command)
+{
+    std::string help = "Usage: " + Synopsis(command) + "\n" + command.Description;
+    if (!command.Options.empty()) {
+        help += "\nOptions:\n";
+        for (const TOptionSpec& option : command.Options)
+            help += OptionHelp(option);
+    }
+    return help;
+}
+
+std::vector<int> ParsePortList(const std::string& text)
+{
+    std::set<int> ports;
+    for (size_t at = 0;;) {
+        size_t comma = text.find(',', at);
+        std::string item = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t dash = item.find('-', 1);
+        std::string first = item.substr(0, dash), last = dash == std::string::npos ? first : item.substr(dash + 1);
+        int low = static_cast<int>(NumberWithin("scanport", "a port of -p", first, 0, 65535));
+        int high = static_cast<int>(NumberWithin("scanport", "a port of -p", last, 0, 65535));
+        if (low > high)
+            throw TUsageError("scanport", "-p wants ranges from low to high, not '" + item + "'");
+        for (int port = low; port <= high; ++port)
+            ports.insert(port);
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    return std::vector<int>(ports.begin(), ports.end());
+}
+
+TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
+{
+    const std::string& prefix = operands[0];
+    TAddressSpan span;
+    uint32_t count = 256;
+    size_t slash = prefix.find('/');
+    TAddressBytes bytes;
+    if (slash != std::string::npos) {
+        if (!ParseDottedQuad(prefix.substr(0, slash), bytes))
+            throw TUsageError("scanip", "PREFIX a.b.c.d/N needs an address before the /, not '" + prefix + "'");
+        int length = static_cast<int>(NumberWithin("scanip", "the prefix length", prefix.substr(slash + 1), 16, 32));
+        uint32_t mask = length == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> length);
+        count = length == 32 ? 1 : 1u << (32 - length);
+        span.First = AddressOf(bytes) & mask;
+        span.Network = AddressToText(bytes) + "/" + std::to_string(length);
+    } else {
+        std::string three = !prefix.empty() && prefix.back() == '.' ? prefix.substr(0, prefix.size() - 1) : prefix;
+        if (!ParseDottedQuad(three + ".0", bytes))
+            throw TUsageError("scanip", "PREFIX must be three numbers of an address (such as 192.168.1) or a "
+                                        "network (such as 192.168.1.0/24), not '" + prefix + "'");
+        span.First = AddressOf(bytes);
+    }
+    span.Base = span.First;
+    uint32_t firstNumber = 0, lastNumber = count - 1;
+    if (operands.size() == 3) {
+        firstNumber = static_cast<uint32_t>(NumberWithin("scanip", "FIRST", operands[1], 0, count - 1));
+        lastNumber = static_cast<uint32_t>(NumberWithin("scanip", "LAST", operands[2], 0, count - 1));
+        if (firstNumber > lastNumber)
+            throw TUsageError("scanip", "FIRST must not be above LAST, not " + operands[1] + " and " + operands[2]);
+    }
+    span.First = span.Base + firstNumber;
+    span.Last = span.Base + lastNumber;
+    return span;
+}
