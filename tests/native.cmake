@@ -6,6 +6,7 @@ target_link_libraries(lanwick_fakes PUBLIC lanwick_console gtest)
 
 add_executable(core_test
     cli/cli_test.cpp
+    core/echoreply_test.cpp
     core/menutemplate_test.cpp
     core/shellrules_test.cpp
     core/tabs_test.cpp

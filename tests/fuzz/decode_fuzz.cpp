@@ -1,13 +1,15 @@
 // Any bytes as a received datagram: decoding and matching read only the
 // bytes that arrived (the input is copied into a buffer of exactly that
 // size, so the address sanitizer sees any read past it) and agree with each
-// other.
+// other. The same bytes as an ICMP service's reply buffer are read within
+// it, in either layout.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "IdIcmpClient/IdRawHeaders.h"
+#include "core/echoreply.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -32,5 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // An answer is an echo reply or an error message: never a timeout.
     if (answers && reply.Status == TReplyKind::ReplyTimedOut)
         std::abort();
+
+    TEchoRecord record;
+    for (size_t pointerSize : {size_t{4}, size_t{8}})
+        if (bytes && ReadEchoRecord(bytes, datagram.size(), record, pointerSize) &&
+            datagram.size() < EchoRecordField::Size32)
+            std::abort();
     return 0;
 }

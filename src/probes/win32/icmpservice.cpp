@@ -2,15 +2,26 @@
 
 #include <iphlpapi.h>
 #include <icmpapi.h>
+#include <winternl.h>
 
 #include <cstring>
 
+#include "core/echoreply.h"
 #include "core/waits.h"
 
 namespace {
 
-// Room the service wants beyond the echoed data for an error message.
-const size_t ReplySpare = 8;
+// "IcmpSendEcho2 function": the reply buffer holds an ICMP_ECHO_REPLY, the
+// request's data, 8 more bytes for an ICMP error message, and an
+// IO_STATUS_BLOCK; with less the call may fail with IP_BUF_TOO_SMALL.
+size_t ReplyBufferSize(size_t dataSize)
+{
+    const size_t errorMessage = 8;
+    return sizeof(ICMP_ECHO_REPLY) + dataSize + errorMessage + sizeof(IO_STATUS_BLOCK);
+}
+
+// "RequestData: a pointer to a buffer" even when it holds no byte.
+char NoData = 0;
 // How long past its own timeout the service may take to signal before the
 // request counts as lost.
 const uint32_t CompletionGrace = 2000;
@@ -79,7 +90,7 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
     IPAddr address;
     std::memcpy(&address, destination.data(), sizeof address);
     DWORD answers = IcmpSendEcho2(handle_, event_, nullptr, nullptr, address,
-                                  data.empty() ? nullptr : const_cast<char*>(data.data()),
+                                  data.empty() ? &NoData : const_cast<char*>(data.data()),
                                   static_cast<WORD>(data.size()), ttl ? &options : nullptr, reply_.data(),
                                   static_cast<DWORD>(reply_.size()), timeoutMs);
     if (answers == 0 && GetLastError() == ERROR_IO_PENDING) {
@@ -99,18 +110,22 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
 TIcmpAnswer TIcmpService::Echo(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl,
                                uint32_t timeoutMs, TPump& pump)
 {
-    size_t replySize = sizeof(ICMP_ECHO_REPLY) + data.size() + ReplySpare;
+    size_t replySize = ReplyBufferSize(data.size());
     if (reply_.size() != replySize)
         reply_.assign(replySize, 0);
     Send(destination, data, ttl, timeoutMs, pump);
 
-    const ICMP_ECHO_REPLY& record = *reinterpret_cast<const ICMP_ECHO_REPLY*>(reply_.data());
+    // "IcmpParseReplies function": on a 64-bit system the buffer may hold
+    // ICMP_ECHO_REPLY32 records, whose options sit elsewhere.
+    TEchoRecord record;
+    if (!ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply_.data()), reply_.size(), record))
+        record.Status = IP_GENERAL_FAILURE;
     TIcmpAnswer answer;
     answer.Status = record.Status;
-    std::memcpy(answer.Address.data(), &record.Address, answer.Address.size());
+    answer.Address = record.Address;
     answer.RoundTripTime = record.RoundTripTime;
     answer.DataSize = record.DataSize;
-    answer.Ttl = record.Options.Ttl;
+    answer.Ttl = record.Ttl;
     if (answer.Status == IP_GENERAL_FAILURE && !HasRoute(destination)) {
         answer.Status = IP_DEST_NET_UNREACHABLE;
         answer.NoRoute = true;
