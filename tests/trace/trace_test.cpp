@@ -3,6 +3,7 @@
 // (see topology.sh).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 
@@ -132,6 +133,42 @@ TEST_F(TraceTab, WithoutARawSocketTheIcmpServiceFindsTheSameRoutes)
         std::vector<std::string> lines = Trace(host, timeout);
         // Decided once per trace, at its first probe.
         EXPECT_EQ(1, stack.Refusals);
+        return lines;
+    });
+    BindTools(f());
+}
+
+// Windows Defender Firewall drops the routers' answers to a raw socket that
+// an administrator may open: here the socket layer's raw sockets send, but
+// never become readable.
+class TSilencingStack : public TIdStackWinsock {
+public:
+    int SendTo(TSocket handle, const char* buffer, int length, const TAddressBytes& address, uint16_t port) override
+    {
+        ++RawSends;
+        return TIdStackWinsock::SendTo(handle, buffer, length, address, port);
+    }
+    int SelectReadable(TSocket, int32_t milliseconds) override
+    {
+        Sleep(static_cast<DWORD>(std::max(milliseconds, 0)));
+        return 0;
+    }
+    int RawSends = 0;
+};
+
+TEST_F(TraceTab, BehindAFirewallThatSilencesRawSocketsTheIcmpServiceFindsTheSameRoutes)
+{
+    TSilencingStack stack;
+    TWinTraceProbe probe([&stack]() -> TIdStack& { return stack; });
+    BindTraceTab({*f().TraceHostEdit, *f().TraceTimeoutEdit, *f().TraceMaxHopsEdit, *f().TraceStartButton,
+                  *f().TraceList, *f().Pump, false},
+                 probe);
+    ExpectRoutes([this, &stack](const char* host, const char* timeout) {
+        stack.RawSends = 0;
+        std::vector<std::string> lines = Trace(host, timeout);
+        // The first silent hop that the service finds answering decides the
+        // trace; a send refused for lack of a route needs no second look.
+        EXPECT_EQ(1, stack.RawSends);
         return lines;
     });
     BindTools(f());

@@ -89,18 +89,37 @@ TReplyStatus TWinTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump)
     TCriticalErrorsFail errorMode;
     if (!useService_) {
         client_->SetTtl(ttl);
-        if (!client_->SocketRefused()) {
-            client_->TimeoutMs = timeoutMs;
-            client_->Pump = &pump;
-            client_->Echo();
-            return client_->LastReply;
-        }
+        if (!client_->SocketRefused())
+            return RawEcho(ttl, timeoutMs, pump);
         // Refused now, refused for every hop: no raw socket for this trace.
         client_.reset();
         useService_ = true;
         service_.Open();
     }
     return ServiceEcho(ttl, timeoutMs, pump);
+}
+
+// "TCP/IP raw sockets": the default Windows Defender Firewall drops the
+// routers' ICMP answers to a raw socket, which an administrator may have;
+// the hop then reads silent. The same hop is asked once through the ICMP
+// service: if that answers, the firewall was the silence, and this and every
+// later hop of the trace go through the service.
+TReplyStatus TWinTraceProbe::RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump)
+{
+    client_->TimeoutMs = timeoutMs;
+    client_->Pump = &pump;
+    client_->Echo();
+    if (client_->LastReply.Status != TReplyKind::ReplyTimedOut || pump.Ending())
+        return client_->LastReply;
+    service_.Open();
+    TReplyStatus reply = ServiceEcho(ttl, timeoutMs, pump);
+    if (reply.Status == TReplyKind::ReplyTimedOut) {
+        service_.Close();
+        return reply;
+    }
+    client_.reset();
+    useService_ = true;
+    return reply;
 }
 
 // A target that did not resolve is sent nothing, like a raw send to 0.0.0.0
@@ -118,7 +137,13 @@ TReplyStatus TWinTraceProbe::ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& 
     return ReplyOf(service_.Echo(destination, data_, HopTtl(ttl), wait, pump));
 }
 
+// "GetTickCount function": its resolution is that of the system timer, 10
+// to 16 ms, which would show a hop's time as 0, 15, 16 or 31. The
+// performance counter measures the same interval to the millisecond.
 uint32_t TWinTraceProbe::TickCount()
 {
-    return GetTickCount();
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<uint32_t>(counter.QuadPart / (frequency.QuadPart / 1000));
 }

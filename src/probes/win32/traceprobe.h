@@ -1,5 +1,6 @@
 // Trace's echo requests: over a raw socket through the echo client, or
-// through the ICMP service for a user whom the system refuses a raw socket.
+// through the ICMP service for a user whom the system refuses a raw socket,
+// or whose firewall silences the raw socket's answers.
 #pragma once
 
 #include <functional>
@@ -24,12 +25,14 @@ public:
     uint32_t TickCount() override;
 
 private:
+    TReplyStatus RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump);
     TReplyStatus ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& pump);
 
     TStackSource stack_;
     std::unique_ptr<TIdIcmpClient> client_;
     std::string target_;
-    // Decided at the first probe of a trace whose raw socket was refused.
+    // Decided once per trace: at its first probe when the raw socket is
+    // refused, or at a silent hop that the service finds answering.
     bool useService_ = false;
     TIcmpService service_;
     std::vector<char> data_;
