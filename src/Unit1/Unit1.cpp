@@ -240,6 +240,7 @@ std::unique_ptr<TForm1> CreateForm1()
     f.TrayIcon1->SetTooltip(TrayTooltip);
     f.TrayIcon1->SetReAddAfterShellRestart(true);
     f.TrayIcon1->OnMouse = TrayIconMouse;
+    f.TrayIcon1->OnCannotShow = ShowFromTray;
 
     std::vector<TControl*> pages = CreateToolTabs(window, TabTexts);
     f.ToolTabs = pages[0]->Parent();

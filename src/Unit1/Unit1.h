@@ -106,6 +106,9 @@ char DigitsAndDotFilter(char ch);
 void HideToTray();
 // The tray icon's mouse handler: a left button press brings the window back.
 void TrayIconMouse(UINT mouseMessage);
+// The window back on the screen, enabled, and the icon out of the tray; also
+// when the shell never took the icon.
+void ShowFromTray();
 // File > Exit.
 void ExitProgram();
 

@@ -10,10 +10,8 @@ void HideToTray()
     Form1->TrayIcon1->SetActive(true);
 }
 
-void TrayIconMouse(UINT mouseMessage)
+void ShowFromTray()
 {
-    if (mouseMessage != WM_LBUTTONDOWN)
-        return;
     TForm1& f = *Form1;
     HWND window = f.Window->Handle();
     EnableWindow(window, TRUE);
@@ -23,6 +21,12 @@ void TrayIconMouse(UINT mouseMessage)
         ShowWindow(window, SW_SHOWNOACTIVATE);
     }
     f.TrayIcon1->SetActive(false);
+}
+
+void TrayIconMouse(UINT mouseMessage)
+{
+    if (mouseMessage == WM_LBUTTONDOWN)
+        ShowFromTray();
 }
 
 void ExitProgram()

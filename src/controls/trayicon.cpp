@@ -9,6 +9,8 @@
 namespace {
 
 const size_t TooltipLength = 63;
+// The retry timers of a window's icons: one per icon, from this number on.
+const UINT RetryTimerBase = 0x7A00;
 UINT taskbarCreated = 0;
 UINT nextId = 1;
 
@@ -21,7 +23,7 @@ std::vector<TTrayIcon*>& AllIcons()
 
 } // namespace
 
-TTrayIcon::TTrayIcon(HWND window) : window_(window), id_(nextId++)
+TTrayIcon::TTrayIcon(HWND window) : Notifier(Shell_NotifyIconA), window_(window), id_(nextId++)
 {
     AllIcons().push_back(this);
 }
@@ -29,11 +31,12 @@ TTrayIcon::TTrayIcon(HWND window) : window_(window), id_(nextId++)
 TTrayIcon::~TTrayIcon()
 {
     SetActive(false);
+    StopRetrying();
     auto& icons = AllIcons();
     icons.erase(std::remove(icons.begin(), icons.end(), this), icons.end());
 }
 
-void TTrayIcon::Notify(DWORD message)
+bool TTrayIcon::Notify(DWORD message)
 {
     // While the program ends, every call takes the icon away.
     if (AppTerminated())
@@ -46,9 +49,52 @@ void TTrayIcon::Notify(DWORD message)
     data.uCallbackMessage = CallbackMessage;
     data.hIcon = icon_;
     tooltip_.copy(data.szTip, TooltipLength);
-    Shell_NotifyIconA(message, &data);
     lastNotify_ = message;
     ++notifyCount_;
+    return Notifier(message, &data) != FALSE;
+}
+
+// "Shell_NotifyIcon function" fails while the taskbar is not ready, which is
+// when a start at logon happens: the icon is asked for again on a timer.
+void TTrayIcon::Add()
+{
+    shown_ = Notify(NIM_ADD);
+    if (shown_) {
+        StopRetrying();
+    } else if (!retrying_) {
+        retrying_ = true;
+        retriesLeft_ = Retries;
+        SetTimer(window_, RetryTimer(), RetryIntervalMs, nullptr);
+    }
+}
+
+// When the retries run out the icon gives up being active: the owner shows
+// its window rather than stay invisible.
+void TTrayIcon::Retry()
+{
+    if (active_ && !shown_) {
+        shown_ = Notify(NIM_ADD);
+        if (!shown_ && --retriesLeft_ > 0)
+            return;
+    }
+    StopRetrying();
+    if (active_ && !shown_) {
+        active_ = false;
+        if (OnCannotShow)
+            OnCannotShow();
+    }
+}
+
+void TTrayIcon::StopRetrying()
+{
+    if (retrying_)
+        KillTimer(window_, RetryTimer());
+    retrying_ = false;
+}
+
+UINT TTrayIcon::RetryTimer() const
+{
+    return RetryTimerBase + id_;
 }
 
 void TTrayIcon::SetActive(bool active)
@@ -56,7 +102,13 @@ void TTrayIcon::SetActive(bool active)
     if (active == active_ || (active && !icon_))
         return;
     active_ = active;
-    Notify(active ? NIM_ADD : NIM_DELETE);
+    if (active) {
+        Add();
+        return;
+    }
+    StopRetrying();
+    Notify(NIM_DELETE);
+    shown_ = false;
 }
 
 void TTrayIcon::SetIcon(HICON icon)
@@ -65,8 +117,10 @@ void TTrayIcon::SetIcon(HICON icon)
         return;
     bool hadIcon = icon_ != nullptr;
     icon_ = icon;
-    if (active_)
-        Notify(hadIcon ? NIM_MODIFY : NIM_ADD);
+    if (active_ && hadIcon)
+        Notify(NIM_MODIFY);
+    else if (active_)
+        Add();
 }
 
 void TTrayIcon::SetTooltip(const std::string& tooltip)
@@ -78,11 +132,16 @@ void TTrayIcon::SetTooltip(const std::string& tooltip)
         Notify(NIM_MODIFY);
 }
 
+// "ChangeWindowMessageFilterEx function": a program running elevated does
+// not get "TaskbarCreated" from the shell, which runs at a lower integrity
+// level, unless its window lets the message through.
 void TTrayIcon::SetReAddAfterShellRestart(bool reAdd)
 {
     reAdd_ = reAdd;
     if (reAdd && !taskbarCreated)
         taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    if (reAdd)
+        ChangeWindowMessageFilterEx(window_, taskbarCreated, MSGFLT_ALLOW, nullptr);
 }
 
 UINT TTrayIcon::TaskbarCreatedMessage()
@@ -99,10 +158,18 @@ bool TTrayIcon::HandleWindowMessage(HWND window, UINT msg, WPARAM wParam, LPARAM
         result = 0;
         return true;
     }
+    if (msg == WM_TIMER) {
+        for (TTrayIcon* icon : AllIcons())
+            if (icon->window_ == window && icon->RetryTimer() == wParam) {
+                icon->Retry();
+                result = 0;
+                return true;
+            }
+    }
     if (taskbarCreated && msg == taskbarCreated) {
         for (TTrayIcon* icon : AllIcons())
             if (icon->reAdd_ && icon->active_)
-                icon->Notify(NIM_ADD);
+                icon->Add();
     }
     return false;
 }

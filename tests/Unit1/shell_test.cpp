@@ -7,6 +7,7 @@
 #include <shellapi.h>
 
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <thread>
 
@@ -121,6 +122,78 @@ TEST_F(Shell, TaskbarRestartReAddsOnlyAnActiveIcon)
     EXPECT_EQ(calls + 1, icon.NotifyCount());
     EXPECT_EQ(static_cast<DWORD>(NIM_ADD), icon.LastNotify());
     EXPECT_TRUE(icon.Active());
+}
+
+// Handles the thread's messages, timers included, for a while.
+void PumpFor(DWORD ms)
+{
+    DWORD started = GetTickCount();
+    while (GetTickCount() - started < ms) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ProcessMessages();
+    }
+}
+
+// A shell that refuses the first adds of the icon, as a taskbar that is not
+// ready yet at logon does; the adds it was asked for are counted.
+struct TRefusingShell {
+    int Refusals;
+    int Adds = 0;
+    BOOL operator()(DWORD message, NOTIFYICONDATAA*)
+    {
+        if (message != NIM_ADD)
+            return TRUE;
+        ++Adds;
+        return Refusals-- > 0 ? FALSE : TRUE;
+    }
+};
+
+TEST_F(Shell, AnIconTheShellRefusesIsAskedForAgainUntilItIsTaken)
+{
+    TTrayIcon& icon = *form->TrayIcon1;
+    auto shell = std::make_shared<TRefusingShell>(TRefusingShell{2});
+    icon.Notifier = [shell](DWORD message, NOTIFYICONDATAA* data) { return (*shell)(message, data); };
+    icon.RetryIntervalMs = 20;
+    HideToTray();
+    EXPECT_TRUE(icon.Active());
+    EXPECT_FALSE(icon.Shown());
+    PumpFor(300);
+    EXPECT_TRUE(icon.Shown());
+    EXPECT_EQ(3, shell->Adds);
+    PumpFor(100);
+    EXPECT_EQ(3, shell->Adds);
+    EXPECT_FALSE(IsWindowVisible(Main()));
+
+    // A taskbar that comes up takes a refused icon at once.
+    SendMessageA(Main(), WM_CLOSE, 0, 0);
+    form = CreateForm1();
+    TTrayIcon& again = *form->TrayIcon1;
+    auto late = std::make_shared<TRefusingShell>(TRefusingShell{1});
+    again.Notifier = [late](DWORD message, NOTIFYICONDATAA* data) { return (*late)(message, data); };
+    again.RetryIntervalMs = 60000;
+    HideToTray();
+    EXPECT_FALSE(again.Shown());
+    SendMessageA(Main(), TTrayIcon::TaskbarCreatedMessage(), 0, 0);
+    EXPECT_TRUE(again.Shown());
+    EXPECT_EQ(2, late->Adds);
+}
+
+// Rather than stay running with neither an icon nor a window, the program
+// shows its window when the shell never takes the icon.
+TEST_F(Shell, AnIconTheShellNeverTakesGivesWayToTheWindow)
+{
+    TTrayIcon& icon = *form->TrayIcon1;
+    auto shell = std::make_shared<TRefusingShell>(TRefusingShell{1000});
+    icon.Notifier = [shell](DWORD message, NOTIFYICONDATAA* data) { return (*shell)(message, data); };
+    icon.RetryIntervalMs = 20;
+    icon.Retries = 3;
+    HideToTray();
+    EXPECT_FALSE(IsWindowVisible(Main()));
+    PumpFor(400);
+    EXPECT_EQ(4, shell->Adds);
+    EXPECT_FALSE(icon.Active());
+    EXPECT_TRUE(IsWindowVisible(Main()));
+    EXPECT_TRUE(IsWindowEnabled(Main()));
 }
 
 TEST_F(Shell, CloseRemovesTheIconBeforeTheWindowGoes)
