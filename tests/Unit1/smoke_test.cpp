@@ -6,9 +6,41 @@
 
 #include <psapi.h>
 
+#include <cstdlib>
+
 #include "support/support.h"
+#include "version.h"
 
 namespace {
+
+// The manifest an executable carries, as text.
+std::string EmbeddedManifest(const char* programVariable)
+{
+    HMODULE program = LoadLibraryExA(WindowsPath(std::getenv(programVariable)).c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE);
+    if (!program)
+        return "";
+    std::string text;
+    if (HRSRC found = FindResourceA(program, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)))
+        text.assign(static_cast<const char*>(LockResource(LoadResource(program, found))), SizeofResource(program, found));
+    FreeLibrary(program);
+    return text;
+}
+
+// "Application manifests": assemblyIdentity is the first element inside
+// assembly, and carries the program's version.
+TEST(Manifest, EachExecutableNamesItsAssemblyFirstWithTheVersion)
+{
+    for (const char* program : {"LANWICK_EXE", "LANWICK_CLI"}) {
+        SCOPED_TRACE(program);
+        std::string manifest = EmbeddedManifest(program);
+        size_t assembly = manifest.find("<assembly ");
+        ASSERT_NE(std::string::npos, assembly);
+        size_t firstElement = manifest.find('<', manifest.find('>', assembly));
+        EXPECT_EQ(firstElement, manifest.find("<assemblyIdentity type=\"win32\" name=\"Lanwick\" version=\"" +
+                                              std::string(LANWICK_VERSION) + ".0\"/>"));
+    }
+}
 
 // The path of the comctl32 a process has loaded, in lower case; empty when
 // it has none.

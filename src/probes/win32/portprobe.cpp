@@ -15,6 +15,7 @@ namespace {
 
 const long ConnectEvents = FD_WRITE | FD_CONNECT;
 const char ServiceProtocol[] = "TCP";
+const char ServiceProtocolAsStored[] = "tcp";
 
 int LocalPort(SOCKET s)
 {
@@ -167,12 +168,16 @@ uint32_t TWinPortProbe::TickCount()
 // getservbyport reads the low 16 bits of its port argument, in network
 // order. Wine compares them as a signed short, so when the port as asked
 // finds nothing, it is asked once more sign-extended, which finds the names
-// of ports whose low byte is 128 or more there.
+// of ports whose low byte is 128 or more there. "getservbyport function"
+// does not say whether the protocol's letter case matters, and Windows'
+// services database writes it in lower case: that form is asked last.
 std::string TWinPortProbe::ServiceName(int port)
 {
     u_short networkPort = htons(static_cast<u_short>(port));
     const servent* service = getservbyport(networkPort, ServiceProtocol);
     if (!service)
         service = getservbyport(static_cast<short>(networkPort), ServiceProtocol);
+    if (!service)
+        service = getservbyport(networkPort, ServiceProtocolAsStored);
     return service && service->s_name ? service->s_name : "";
 }
