@@ -6,6 +6,12 @@ void TConsole::Out(const std::string& text)
     WriteOut(text);
 }
 
+void TConsole::OutUtf8(const std::string& text)
+{
+    ClearProgress();
+    WriteOutUtf8(text);
+}
+
 void TConsole::Say(const std::string& message)
 {
     ClearProgress();

@@ -15,8 +15,9 @@
 class TConsole {
 public:
     virtual ~TConsole() = default;
-    // Results, and only results.
+    // Results, and only results: in the system's encoding, or in UTF-8.
     void Out(const std::string& text);
+    void OutUtf8(const std::string& text);
     // A message on the error stream: the program's name, the text, a line end.
     void Say(const std::string& message);
     // A one-line indicator in place of the last one, or none. After
@@ -27,6 +28,8 @@ public:
 
     // The streams as the system has them.
     virtual void WriteOut(const std::string& text) = 0;
+    // Text in UTF-8, where the system's encoding is another.
+    virtual void WriteOutUtf8(const std::string& text) { WriteOut(text); }
     virtual void WriteErr(const std::string& text) = 0;
     // Everything written out has reached the system: false with the
     // system's reason when it could not be written.

@@ -28,10 +28,39 @@ BOOL WINAPI OnControl(DWORD event)
     return TRUE;
 }
 
+std::wstring Widened(const std::string& text, UINT codePage)
+{
+    int size = MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], size);
+    return wide;
+}
+
+// "WriteConsole function": a console shows the bytes written to it in its
+// output code page (OEM by default), where names and UTF-8 would come out
+// garbled; written as UTF-16 every character shows as it is. Pipes and files
+// get the bytes.
+void Write(FILE* stream, DWORD standardHandle, const std::string& text, UINT codePage)
+{
+    HANDLE handle = GetStdHandle(standardHandle);
+    DWORD mode = 0;
+    if (!GetConsoleMode(handle, &mode)) {
+        std::fwrite(text.data(), 1, text.size(), stream);
+        return;
+    }
+    std::fflush(stream);
+    std::wstring wide = Widened(text, codePage);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
 class TWinConsole : public TConsole {
 public:
-    void WriteOut(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
-    void WriteErr(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
+    // Results and messages come in the ANSI code page, as the system's calls
+    // give names; a JSON document in UTF-8.
+    void WriteOut(const std::string& text) override { Write(stdout, STD_OUTPUT_HANDLE, text, CP_ACP); }
+    void WriteOutUtf8(const std::string& text) override { Write(stdout, STD_OUTPUT_HANDLE, text, CP_UTF8); }
+    void WriteErr(const std::string& text) override { Write(stderr, STD_ERROR_HANDLE, text, CP_ACP); }
     bool FlushOut(std::string& failure) override
     {
         if (std::fflush(stdout) == 0 && !std::ferror(stdout))
@@ -45,9 +74,8 @@ public:
     // The system's calls give texts in the ANSI code page.
     std::string ToUtf8(const std::string& systemText) const override
     {
-        int wide = MultiByteToWideChar(CP_ACP, 0, systemText.data(), static_cast<int>(systemText.size()), nullptr, 0);
-        std::wstring text(static_cast<size_t>(wide), L'\0');
-        MultiByteToWideChar(CP_ACP, 0, systemText.data(), static_cast<int>(systemText.size()), &text[0], wide);
+        std::wstring text = Widened(systemText, CP_ACP);
+        int wide = static_cast<int>(text.size());
         int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
         std::string utf8(static_cast<size_t>(size), '\0');
         WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &utf8[0], size, nullptr, nullptr);

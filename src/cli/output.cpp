@@ -131,5 +131,5 @@ void TOutput::Finish(const std::string& command, const TRecord& parameters, bool
         messages.push_back(console_.ToUtf8(message));
     document["messages"] = messages;
     document["stopped"] = stopped;
-    console_.Out(document.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n");
+    console_.OutUtf8(document.dump(2, ' ', false, TJson::error_handler_t::replace) + "\n");
 }

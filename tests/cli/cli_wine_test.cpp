@@ -167,6 +167,47 @@ TEST_F(ConsoleBesideTab, TheScansAndLookupsPrintTheTabsLines)
     EXPECT_EQ(std::vector<std::string>{f.HostResultEdit->GetText()}, RunCli("host 127.0.0.200").Lines());
 }
 
+// The text of a console's screen buffer, rows joined.
+std::wstring ConsoleScreen()
+{
+    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(screen, &info);
+    DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwCursorPosition.Y + 1);
+    std::wstring text(cells, L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, &text[0], cells, {0, 0}, &read);
+    CloseHandle(screen);
+    text.resize(read);
+    return text;
+}
+
+// lanwick-cli.exe on a console of its own, which shows bytes in its OEM code
+// page: what it writes shows character for character.
+TEST(ConsoleWindow, WhatTheProgramWritesShowsAsItIs)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), err = GetStdHandle(STD_ERROR_HANDLE);
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    SetConsoleOutputCP(437);
+    std::string commandLine = "\"" + WindowsPath(std::getenv("LANWICK_CLI")) + "\" ping caf\xe9.lanwick.test";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    commandLine = "\"" + WindowsPath(std::getenv("LANWICK_CLI")) + "\" --json host LocalHost";
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    std::wstring screen = ConsoleScreen();
+    FreeConsole();
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    EXPECT_NE(std::wstring::npos, screen.find(L"lanwick-cli: ping: caf\u00e9.lanwick.test: unknown host"));
+    EXPECT_NE(std::wstring::npos, screen.find(L"\"address\": \"127.0.0.1\""));
+}
+
 TEST_F(ConsoleBesideTab, JsonAndExitStatusesUnderWindows)
 {
     TCliRun run = RunCli("--json trace 10.78.3.2 -w 1000");
