@@ -39,6 +39,8 @@ public:
     virtual bool ErrIsTerminal() const = 0;
     // A text as the system's calls give it, in UTF-8.
     virtual std::string ToUtf8(const std::string& systemText) const = 0;
+    // The system's texts, and the text and CSV output, are UTF-8.
+    virtual bool TextIsUtf8() const = 0;
     // How a line of text ends on this system.
     virtual const char* LineEnd() const = 0;
     virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }

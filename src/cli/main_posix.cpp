@@ -42,6 +42,7 @@ public:
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return isatty(STDERR_FILENO) != 0; }
     std::string ToUtf8(const std::string& systemText) const override { return systemText; }
+    bool TextIsUtf8() const override { return true; }
     const char* LineEnd() const override { return "\n"; }
 };
 

@@ -71,6 +71,7 @@ public:
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
     const char* LineEnd() const override { return "\r\n"; }
+    bool TextIsUtf8() const override { return false; }
     // The system's calls give texts in the ANSI code page.
     std::string ToUtf8(const std::string& systemText) const override
     {

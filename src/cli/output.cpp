@@ -8,14 +8,14 @@ using TJson = nlohmann::ordered_json;
 
 const char CsvLineEnd[] = "\r\n";
 
-std::string CsvValue(const TField& field)
+std::string CsvValue(const TField& field, bool utf8)
 {
     if (const int64_t* number = std::get_if<int64_t>(&field.Value))
         return std::to_string(*number);
     if (const bool* flag = std::get_if<bool>(&field.Value))
         return *flag ? "true" : "false";
     if (const std::string* text = std::get_if<std::string>(&field.Value))
-        return CsvField(*text);
+        return CsvField(NoFormula(Escaped(*text, utf8)));
     return "";
 }
 
@@ -39,6 +39,29 @@ TJson JsonObject(const TRecord& record, const TConsole& console)
 }
 
 } // namespace
+
+std::string Escaped(const std::string& text, bool utf8)
+{
+    static const char Hex[] = "0123456789abcdef";
+    const unsigned char C1Lead = 0xC2;
+    std::string escaped;
+    for (size_t at = 0; at < text.size(); ++at) {
+        unsigned char ch = static_cast<unsigned char>(text[at]);
+        bool c1 = utf8 && ch == C1Lead && at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
+        if (c1)
+            ch = static_cast<unsigned char>(text[++at]);
+        if (ch < 0x20 || ch == 0x7F || c1)
+            escaped += std::string("\\x") + Hex[ch >> 4] + Hex[ch & 15];
+        else
+            escaped += static_cast<char>(ch);
+    }
+    return escaped;
+}
+
+std::string NoFormula(const std::string& text)
+{
+    return !text.empty() && std::string("=+-@").find(text[0]) != std::string::npos ? "'" + text : text;
+}
 
 std::string CsvField(const std::string& text)
 {
@@ -79,12 +102,12 @@ void TOutput::Add(const TResultLine& line)
     if (line.Kind == TLineKind::Result)
         results_.push_back(line);
     if (format_ == TFormat::Text) {
-        console_.Out(line.Text + console_.LineEnd());
+        console_.Out(Escaped(line.Text, console_.TextIsUtf8()) + console_.LineEnd());
     } else if (format_ == TFormat::Csv && line.Kind == TLineKind::Result) {
         CsvHeader();
         std::string row;
         for (size_t i = 0; i < line.Record.size(); ++i)
-            row += (i ? "," : "") + CsvValue(line.Record[i]);
+            row += (i ? "," : "") + CsvValue(line.Record[i], console_.TextIsUtf8());
         console_.Out(row + CsvLineEnd);
     }
 }

@@ -55,3 +55,12 @@ private:
 // One CSV field: quoted, its quotes doubled, when it holds a comma, a quote,
 // CR or LF.
 std::string CsvField(const std::string& text);
+
+// Names come from whoever controls a PTR record or a hosts file: written for
+// a terminal or a spreadsheet, every control character (0x00-0x1F, 0x7F,
+// and U+0080-U+009F in UTF-8 text) becomes \xHH, so that no name retitles
+// or recolours the terminal.
+std::string Escaped(const std::string& text, bool utf8);
+// A CSV field that a spreadsheet would run as a formula (it begins with =,
+// +, - or @; no host name does) begins with an apostrophe instead.
+std::string NoFormula(const std::string& text);

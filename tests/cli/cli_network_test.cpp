@@ -272,6 +272,21 @@ TEST(ConsoleScanPort, APortThatAnswersLaterWithinTheTimeoutIsListed)
     EXPECT_EQ("  80     http\n  81\n", run.Out);
 }
 
+// The sandbox's hosts file gives 127.0.1.1 a name that would retitle and
+// recolour a terminal, and 127.0.1.2 one that a spreadsheet would run.
+TEST(ConsoleLookups, HostileNamesAreEscapedInTextAndCsv)
+{
+    TProcessRun run = RunCli({"scanip", "127.0.1", "1", "2"});
+    EXPECT_EQ("127.0.1.1     evil\\x1b]0;TITLE\\x07\\x1b[31m.lanwick.test\n127.0.1.2     =HYPERLINK(\"http://x\")\n",
+              run.Out);
+    run = RunCli({"--csv", "scanip", "127.0.1", "1", "2"});
+    EXPECT_EQ("address,host_number,name\r\n127.0.1.1,1,evil\\x1b]0;TITLE\\x07\\x1b[31m.lanwick.test\r\n"
+              "127.0.1.2,2,\"'=HYPERLINK(\"\"http://x\"\")\"\r\n",
+              run.Out);
+    run = RunCli({"--json", "host", "127.0.1.1"});
+    EXPECT_EQ("evil\x1b]0;TITLE\x07\x1b[31m.lanwick.test", nlohmann::json::parse(run.Out)["results"][0]["name"]);
+}
+
 TEST(ConsoleLookups, ScanIPAndHostAskTheSandboxsHostsFile)
 {
     const std::string named =

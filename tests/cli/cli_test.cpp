@@ -254,6 +254,38 @@ TEST_F(ConsoleProgram, CsvHasAHeaderAndOneRowPerResultQuotedAsRfc4180Says)
         EXPECT_EQ(c.field, CsvField(c.text)) << c.text;
 }
 
+// A name holding terminal controls is written with them escaped; one that
+// a spreadsheet would run is kept from running in CSV; JSON escapes by its
+// own rules.
+TEST_F(ConsoleProgram, ANameCanNeitherRetitleTheTerminalNorRunAsAFormula)
+{
+    const std::string hostile = "evil\x1b]0;TITLE\x07\x1b[31m\xc2\x85.test";
+    resolver.Names["127.0.0.3"] = hostile;
+    resolver.Names["127.0.0.4"] = "=HYPERLINK(\"x\")";
+    EXPECT_EQ(ExitAnswered, Run({"scanip", "127.0.0", "3", "4"}));
+    EXPECT_EQ("127.0.0.3     evil\\x1b]0;TITLE\\x07\\x1b[31m\\x85.test\n127.0.0.4     =HYPERLINK(\"x\")\n", console.Out);
+    Run({"--csv", "scanip", "127.0.0", "3", "4"});
+    EXPECT_EQ("address,host_number,name\r\n127.0.0.3,3,evil\\x1b]0;TITLE\\x07\\x1b[31m\\x85.test\r\n"
+              "127.0.0.4,4,\"'=HYPERLINK(\"\"x\"\")\"\r\n",
+              console.Out);
+    Run({"--json", "scanip", "127.0.0", "3", "3"});
+    EXPECT_NE(std::string::npos, console.Out.find("\"name\": \"evil\\u001b]0;TITLE\\u0007\\u001b[31m\xc2\x85.test\""));
+
+    const struct {
+        std::string text;
+        bool utf8;
+        const char* escaped;
+    } cases[] = {{"plain name", true, "plain name"},   {std::string("a\0b", 3), true, "a\\x00b"},
+                 {"\x7f\r\n", true, "\\x7f\\x0d\\x0a"},  {"\xc2\x9f", true, "\\x9f"},
+                 {"\xc2\x9f", false, "\xc2\x9f"},      {"caf\xc3\xa9 \xc2\xa9", true, "caf\xc3\xa9 \xc2\xa9"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.escaped, Escaped(c.text, c.utf8)) << c.escaped;
+    for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)"})
+        EXPECT_EQ(std::string("'") + formula, NoFormula(formula));
+    for (const char* plain : {"", "a=b", "host-1", "'quoted"})
+        EXPECT_EQ(plain, NoFormula(plain));
+}
+
 TEST_F(ConsoleProgram, JsonIsOneDocumentWithTypedValuesAndAnyTextEscaped)
 {
     resolver.Names["127.0.0.3"] = std::string("odd \"name\"\\\x01\xff", 13);

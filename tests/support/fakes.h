@@ -179,6 +179,7 @@ public:
     bool Interrupted() const override { return Interrupt; }
     bool ErrIsTerminal() const override { return Terminal; }
     std::string ToUtf8(const std::string& systemText) const override { return systemText; }
+    bool TextIsUtf8() const override { return true; }
     const char* LineEnd() const override { return "\n"; }
     std::chrono::steady_clock::time_point Now() const override { return Clock; }
 
