@@ -49,6 +49,7 @@ lanwick_test(trace_noise_test SOURCES trace/trace_noise_test.cpp TOPOLOGY trace/
 lanwick_test(scanport_test SOURCES scanport/scanport_test.cpp SERVICES scanport/services)
 lanwick_test(scanip_test SOURCES ScanIP/scanip_test.cpp HOSTS ScanIP/hosts)
 lanwick_test(shell_test SOURCES Unit1/shell_test.cpp)
+lanwick_test(keyboard_test SOURCES Unit1/keyboard_test.cpp)
 lanwick_test(tray_process_test SOURCES Unit1/tray_process_test.cpp)
 lanwick_test(responsive_test SOURCES Unit1/responsive_test.cpp TOPOLOGY Unit1/topology.sh)
 lanwick_test(lan_test SOURCES Unit1/lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)

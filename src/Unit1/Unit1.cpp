@@ -142,6 +142,30 @@ void AttachHandlers(TForm1& f)
     f.GetIPButton->OnClick = GetIPClick;
 }
 
+// Enter in a tool's input fields presses its Start (Get IP and Get Host on
+// Host&IP); Esc on its page presses its Stop.
+void BindKeys(TForm1& f)
+{
+    const struct {
+        std::vector<TControl*> fields;
+        TControl* start;
+        TControl* stop;
+    } tabs[] = {
+        {{f.PingHostEdit, f.PingBytesEdit, f.PingPacketsEdit, f.PingTimeoutEdit}, f.PingStartButton, f.PingStopButton},
+        {{f.IPToHostEdit}, f.GetHostButton, nullptr},
+        {{f.HostToIPEdit}, f.GetIPButton, nullptr},
+        {{f.ScanIPPrefixEdit, f.ScanIPFirstEdit, f.ScanIPLastEdit}, f.ScanIPStartButton, f.ScanIPStopButton},
+        {{f.ScanPortHostEdit, f.ScanPortTimeoutEdit}, f.ScanPortStartButton, f.ScanPortStopButton},
+        {{f.TraceHostEdit, f.TraceTimeoutEdit, f.TraceMaxHopsEdit}, f.TraceStartButton, nullptr},
+    };
+    for (const auto& tab : tabs) {
+        for (TControl* field : tab.fields)
+            field->DefaultButton = tab.start;
+        if (tab.stop)
+            tab.stop->Parent()->CancelButton = tab.stop;
+    }
+}
+
 bool IsMenuCommand(WPARAM wParam, LPARAM lParam)
 {
     return lParam == 0 && HIWORD(wParam) <= 1;
@@ -256,6 +280,7 @@ std::unique_ptr<TForm1> CreateForm1()
     f.SaveListDialog->Owner = window.Handle();
     BindTools(f);
     AttachHandlers(f);
+    BindKeys(f);
     window.OnMessage = [&f](UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result) {
         return MainWindowMessage(f, msg, wParam, lParam, result);
     };

@@ -47,12 +47,14 @@ TKindStyle StyleOf(TControlKind kind)
     case TControlKind::ProgressBar:
         return {PROGRESS_CLASSA, PBS_SMOOTH, WS_EX_CLIENTEDGE};
     case TControlKind::Tabs:
-        return {WC_TABCONTROLA, TCS_FOCUSNEVER, 0};
+        return {WC_TABCONTROLA, TCS_FOCUSNEVER, WS_EX_CONTROLPARENT};
     case TControlKind::Window:
     case TControlKind::Page:
         break;
     }
-    return {PageClassName, 0, 0};
+    // The dialog manager moves the focus through a page's controls: the page
+    // is a control parent, as are the tab control and the group boxes.
+    return {PageClassName, 0, WS_EX_CONTROLPARENT};
 }
 
 bool PaintsOnWindowColour(TControlKind kind)
@@ -161,6 +163,9 @@ void TControl::Attach(HWND handle)
 
 void TControl::Detach()
 {
+    if (TControl* window = FindControl(GetAncestor(handle_, GA_ROOT)))
+        if (window->focusBeforeDisabled_ == this)
+            window->focusBeforeDisabled_ = nullptr;
     if (held_) {
         auto& held = HeldControls();
         held.erase(std::remove(held.begin(), held.end(), this), held.end());
@@ -257,13 +262,28 @@ bool TControl::GetEnabled() const
     return handle_ && IsWindowEnabled(handle_);
 }
 
+// A disabled control loses the focus, and keys would then reach no window:
+// the focus goes to the window, and comes back to the control when it is
+// enabled again (a run started with Enter in a field, ended or stopped with
+// Esc, leaves the focus in that field).
 void TControl::SetEnabled(bool enabled)
 {
     if (!handle_ || enabled == enabled_)
         return;
     enabled_ = enabled;
+    HWND root = GetAncestor(handle_, GA_ROOT);
+    TControl* window = FindControl(root);
+    if (!enabled && window && window != this && GetFocus() == handle_) {
+        window->focusBeforeDisabled_ = this;
+        SetFocus(root);
+    }
     EnableWindow(handle_, enabled);
     Repaint();
+    if (enabled && window && window->focusBeforeDisabled_ == this) {
+        window->focusBeforeDisabled_ = nullptr;
+        if (GetFocus() == root)
+            SetFocus(handle_);
+    }
 }
 
 void TControl::SetVisible(bool visible)
@@ -410,16 +430,64 @@ bool TControl::FilterTypedChar(WPARAM& ch) const
     return !(ch == '\t' && !modified);
 }
 
+// A focus left on the page that goes would be on a hidden control: it moves
+// to the first control of the page that comes.
 void TControl::SwitchPage(int newIndex)
 {
     if (newIndex < 0 || newIndex >= static_cast<int>(pages_.size()))
         return;
-    if (selectedTab_ >= 0 && selectedTab_ < static_cast<int>(pages_.size()))
+    bool focusLeaves = false;
+    if (selectedTab_ >= 0 && selectedTab_ < static_cast<int>(pages_.size())) {
+        HWND old = pages_[selectedTab_]->handle_;
+        focusLeaves = IsChild(old, GetFocus()) != FALSE;
         pages_[selectedTab_]->SetVisible(false);
+    }
     TControl* page = pages_[newIndex];
     page->SetVisible(true);
     BringWindowToTop(page->handle_);
     selectedTab_ = newIndex;
+    if (focusLeaves)
+        page->FocusFirstControl();
+}
+
+void TControl::SelectTab(int index)
+{
+    int count = static_cast<int>(pages_.size());
+    if (count == 0)
+        return;
+    index = (index % count + count) % count;
+    SendMessageA(handle_, TCM_SETCURSEL, index, 0);
+    SwitchPage(index);
+    pages_[index]->FocusFirstControl();
+}
+
+int TControl::SelectedTab() const
+{
+    return selectedTab_;
+}
+
+TControl* TControl::SelectedPage() const
+{
+    return selectedTab_ >= 0 && selectedTab_ < static_cast<int>(pages_.size()) ? pages_[selectedTab_] : nullptr;
+}
+
+// The first input field when there is one, where the user types first;
+// else the first control that takes the focus.
+void TControl::FocusFirstControl()
+{
+    HWND first = GetNextDlgTabItem(handle_, nullptr, FALSE);
+    for (HWND at = first; at;) {
+        TControl* control = FindControl(at);
+        if (control && control->DefaultButton) {
+            SetFocus(at);
+            return;
+        }
+        at = GetNextDlgTabItem(handle_, at, FALSE);
+        if (at == first)
+            break;
+    }
+    if (first)
+        SetFocus(first);
 }
 
 bool TControl::DispatchChildMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
@@ -624,6 +692,68 @@ void ProcessMessagesEveryFrame()
         ProcessMessages();
 }
 
+// The tab control among a window's children, if it has one.
+TControl* TabsOf(TControl& window)
+{
+    for (const auto& child : window.children_)
+        if (child->kind_ == TControlKind::Tabs)
+            return child.get();
+    return nullptr;
+}
+
+// Enter presses the default button of the field that has the focus, or the
+// button that has it; Esc presses the shown page's cancel button. Neither
+// reaches the dialog manager, which would send the window IDOK or IDCANCEL.
+void TControl::PressForKey(WPARAM key, HWND focus)
+{
+    TControl* button = nullptr;
+    if (key == VK_RETURN) {
+        TControl* focused = FindControl(focus);
+        button = focused && focused->DefaultButton ? focused->DefaultButton
+                 : focused && focused->kind_ == TControlKind::Button ? focused
+                                                                     : nullptr;
+    } else if (TControl* tabs = TabsOf(*this)) {
+        TControl* page = tabs->SelectedPage();
+        button = page ? page->CancelButton : nullptr;
+    }
+    // The button's click notification, as a click sends it, but without the
+    // mouse's taking the focus from the field.
+    if (button && button->GetEnabled())
+        SendMessageA(GetParent(button->handle_), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button->handle_), BN_CLICKED),
+                     reinterpret_cast<LPARAM>(button->handle_));
+}
+
+bool TControl::TakeKey(MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN)
+        return false;
+    bool control = GetKeyState(VK_CONTROL) < 0;
+    if (msg.wParam == VK_TAB && control) {
+        if (TControl* tabs = TabsOf(*this))
+            tabs->SelectTab(tabs->SelectedTab() + (GetKeyState(VK_SHIFT) < 0 ? -1 : 1));
+        return true;
+    }
+    if (msg.wParam == VK_RETURN || msg.wParam == VK_ESCAPE) {
+        PressForKey(msg.wParam, msg.hwnd);
+        return true;
+    }
+    return false;
+}
+
+// A message for one of our top-level windows or its controls: the window's
+// own keys first, then the dialog manager (Tab and Shift+Tab move the focus
+// through the shown page's controls), then the window.
+void Dispatch(MSG& msg)
+{
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    TControl* window = root ? FindControl(root) : nullptr;
+    if (window && window->kind_ == TControlKind::Window &&
+        (window->TakeKey(msg) || IsDialogMessageA(root, &msg)))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
 void ProcessMessages()
 {
     lastPumpMs = NowMs();
@@ -633,8 +763,7 @@ void ProcessMessages()
             terminated = true;
             continue;
         }
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        Dispatch(msg);
     }
     if (FrameDue())
         PaintHeldControls();
@@ -654,6 +783,9 @@ void RunMessageLoop(TControl& mainWindow, bool startHidden)
 {
     if (!startHidden)
         ShowWindow(mainWindow.Handle(), SW_SHOW);
+    if (TControl* tabs = TabsOf(mainWindow))
+        if (TControl* page = tabs->SelectedPage())
+            page->FocusFirstControl();
     // Pumping before the first wait: a message that showing the window left
     // in the queue would not wake WaitMessage.
     ProcessMessages();

@@ -89,6 +89,19 @@ public:
     TClickHandler OnClick;
     TKeyFilter KeyFilter = nullptr;
     TMessageHook OnMessage;
+    // Enter in this field presses DefaultButton; Esc anywhere on this page
+    // presses CancelButton (each when enabled).
+    TControl* DefaultButton = nullptr;
+    TControl* CancelButton = nullptr;
+
+    // Tabs: shows the page of index (counted round), as a click on its tab
+    // does, and gives its first control the focus.
+    void SelectTab(int index);
+    int SelectedTab() const;
+    TControl* SelectedPage() const;
+    // Gives the focus to the first input field inside this one (a field with
+    // a default button), else to the first control that takes the focus.
+    void FocusFirstControl();
 
     // Window procedures and child-message dispatch; internal to the library.
     static LRESULT CALLBACK ClassProc(HWND, UINT, WPARAM, LPARAM);
@@ -98,12 +111,17 @@ private:
     friend TControl& CreateControl(TControlKind, TControl&, const std::string&, int, int, int, int, bool);
     friend std::unique_ptr<TControl> CreateTopLevelWindow(const std::string&, DWORD, int, int, HWND);
     friend std::vector<TControl*> CreateToolTabs(TControl&, const std::vector<std::string>&);
+    friend TControl* TabsOf(TControl& window);
+    friend void Dispatch(MSG& msg);
 
     void Attach(HWND handle);
     void Detach();
     bool HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     static bool DispatchChildMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     bool FilterTypedChar(WPARAM& ch) const;
+    // A top-level window's own keys: Ctrl+Tab, Enter, Esc. True when taken.
+    bool TakeKey(MSG& msg);
+    void PressForKey(WPARAM key, HWND focus);
     void SwitchPage(int newIndex);
     void Repaint();
     // Before a visible change: the control waits for the next frame.
@@ -127,6 +145,8 @@ private:
     std::optional<int> pendingPosition_;
     std::vector<TControl*> pages_;
     std::vector<std::unique_ptr<TControl>> children_;
+    // A window's: the control that had the focus when it was disabled.
+    TControl* focusBeforeDisabled_ = nullptr;
 };
 
 // Creates a child control of one of the kinds above at x, y with size w × h

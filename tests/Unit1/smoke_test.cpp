@@ -16,8 +16,8 @@ namespace {
 // The manifest an executable carries, as text.
 std::string EmbeddedManifest(const char* programVariable)
 {
-    HMODULE program = LoadLibraryExA(WindowsPath(std::getenv(programVariable)).c_str(), nullptr,
-                                     LOAD_LIBRARY_AS_DATAFILE);
+    const char* path = std::getenv(programVariable);
+    HMODULE program = path ? LoadLibraryExA(WindowsPath(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr;
     if (!program)
         return "";
     std::string text;

@@ -2,7 +2,8 @@
 # The release zip as a Windows user gets it: its checksum file verifies it;
 # unpacked into a fresh folder it holds the two programs, the README and the
 # licence; the lanwick.exe from it starts, shows its window and ends with 0
-# under Wine (the smoke test, pointed at it).
+# under Wine, and both programs carry their manifest (the smoke test, pointed
+# at them).
 # Usage: package_test.sh ZIP SMOKE_TEST_EXE
 set -euo pipefail
 zip=$1 smoke=$2
@@ -20,4 +21,4 @@ contents=$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')
 expected="./$name/LICENSE ./$name/README.md ./$name/lanwick-cli.exe ./$name/lanwick.exe "
 [ "$contents" = "$expected" ] || fail "the zip holds: $contents"
 
-LANWICK_EXE=$unpacked/$name/lanwick.exe "$rig/wine-run" "$smoke"
+LANWICK_EXE=$unpacked/$name/lanwick.exe LANWICK_CLI=$unpacked/$name/lanwick-cli.exe "$rig/wine-run" "$smoke"
