@@ -35,6 +35,8 @@ want iproute2 ip
 want util-linux unshare
 want netbase /etc/services
 want imagemagick import
+want fonts-wine /usr/share/wine/fonts/marlett.ttf
+want xdotool xdotool
 want iputils-ping ping
 want procps pgrep
 # The test LAN: a real DNS server, real firewall rules, and the rig's small

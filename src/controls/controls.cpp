@@ -471,6 +471,14 @@ TControl* TControl::SelectedPage() const
     return selectedTab_ >= 0 && selectedTab_ < static_cast<int>(pages_.size()) ? pages_[selectedTab_] : nullptr;
 }
 
+// The focus given as Tab gives it: an edit field's text selected.
+static void FocusAsTabDoes(HWND control)
+{
+    SetFocus(control);
+    if (SendMessageA(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
+        SendMessageA(control, EM_SETSEL, 0, -1);
+}
+
 // The first input field when there is one, where the user types first;
 // else the first control that takes the focus.
 void TControl::FocusFirstControl()
@@ -479,7 +487,7 @@ void TControl::FocusFirstControl()
     for (HWND at = first; at;) {
         TControl* control = FindControl(at);
         if (control && control->DefaultButton) {
-            SetFocus(at);
+            FocusAsTabDoes(at);
             return;
         }
         at = GetNextDlgTabItem(handle_, at, FALSE);
@@ -487,7 +495,7 @@ void TControl::FocusFirstControl()
             break;
     }
     if (first)
-        SetFocus(first);
+        FocusAsTabDoes(first);
 }
 
 bool TControl::DispatchChildMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
