@@ -44,6 +44,11 @@ want procps pgrep
 want dnsmasq-base /usr/sbin/dnsmasq
 want iptables /usr/sbin/iptables-legacy
 want python3 python3
+# The Debian package of lanwick-cli: its manual page, and the checks of it.
+want scdoc scdoc
+want lintian lintian
+want man-db man
+want groff-base groff
 
 if [ ${#need[@]} -eq 0 ]; then
     exit 0
