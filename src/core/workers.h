@@ -33,7 +33,7 @@ public:
         shared_->Job = std::move(job);
         shared_->Count = count;
         shared_->Width = std::max(width, 1u);
-        StartWorkers(1);
+        StartWorkers(std::min<size_t>(FirstWorkers, MostWorkers()));
     }
 
     // Answers still to come are dropped: a worker in a job ends it on its
@@ -63,7 +63,11 @@ public:
         TShared& s = *shared_;
         std::unique_lock<std::mutex> hold(s.Lock);
         s.Taking = index;
-        s.MayStart.notify_all();
+        // Waking a worker costs the system a call: the idle ones are woken
+        // once the window has moved a quarter of its width, or when the run
+        // has to wait.
+        if (s.Idle > 0 && index >= s.Woken + std::max(s.Width / 4, 1u))
+            WakeIdle(s);
         const auto asked = std::chrono::steady_clock::now();
         auto framePassed = asked + std::chrono::milliseconds(FrameMs);
         for (;;) {
@@ -73,6 +77,8 @@ public:
                 s.Answers.erase(found);
                 return answer;
             }
+            if (s.Idle > 0)
+                WakeIdle(s);
             bool widened = workers_.size() >= MostWorkers();
             auto until = widened ? framePassed : std::min(framePassed, asked + SlowAnswer);
             if (s.Answered.wait_until(hold, until) == std::cv_status::no_timeout)
@@ -94,12 +100,15 @@ public:
     }
 
 private:
-    // An answer that takes longer than this shows a slow resolver: then the
-    // rest of the workers start, to ask many at once. Fast answers (a hosts
-    // file) are had by one worker, without the cost of starting others.
-    static constexpr std::chrono::milliseconds SlowAnswer{2};
+    // Fast answers (a hosts file) are had by two workers, as fast as the
+    // run takes them, without the cost of starting the others; an answer
+    // that takes longer than SlowAnswer shows a slow resolver: then the rest
+    // of the workers start, to ask many at once.
+    static constexpr size_t FirstWorkers = 2;
+    static constexpr std::chrono::milliseconds SlowAnswer{10};
 
     size_t MostWorkers() const { return static_cast<size_t>(std::min<uint64_t>(shared_->Count, shared_->Width)); }
+
 
     void StartWorkers(size_t wanted)
     {
@@ -122,17 +131,27 @@ private:
         unsigned Width = 1;
         uint64_t Next = 0;    // the next job to start
         uint64_t Taking = 0;  // the job the run takes next
+        uint64_t Woken = 0;   // Taking when the idle workers were last woken
         unsigned Running = 0;  // jobs under way
+        unsigned Idle = 0;     // workers waiting for the window to move
         bool Dropped = false;
         std::map<uint64_t, TAnswer> Answers;  // done, not yet taken
     };
+
+    static void WakeIdle(TShared& s)
+    {
+        s.Woken = s.Taking;
+        s.MayStart.notify_all();
+    }
 
     static void Work(std::shared_ptr<TShared> shared)
     {
         TShared& s = *shared;
         std::unique_lock<std::mutex> hold(s.Lock);
         for (;;) {
+            ++s.Idle;
             s.MayStart.wait(hold, [&s] { return s.Dropped || s.Next >= s.Count || s.Next < s.Taking + s.Width; });
+            --s.Idle;
             if (s.Dropped || s.Next >= s.Count)
                 return;
             uint64_t index = s.Next++;

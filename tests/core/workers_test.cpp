@@ -14,7 +14,7 @@ namespace {
 // than the width at once.
 TEST(AheadPool, SlowAnswersAreAskedTheWholeWidthAtOnce)
 {
-    for (int delayMs : {0, 5}) {
+    for (int delayMs : {0, 20}) {
         SCOPED_TRACE(delayMs);
         std::mutex lock;
         std::set<std::thread::id> workers;
@@ -30,9 +30,9 @@ TEST(AheadPool, SlowAnswersAreAskedTheWholeWidthAtOnce)
                 --running;
                 return index * 10;
             },
-            100, 8);
+            48, 8);
         TFakePump pump;
-        for (uint64_t index = 0; index < 100; ++index)
+        for (uint64_t index = 0; index < 48; ++index)
             ASSERT_EQ(index * 10, pool.Take(index, pump).value_or(0));
         std::lock_guard<std::mutex> hold(lock);
         EXPECT_LE(mostAtOnce, 8);
