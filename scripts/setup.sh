@@ -46,6 +46,8 @@ want iptables /usr/sbin/iptables-legacy
 want python3 python3
 # The Debian package of lanwick-cli: its manual page, and the checks of it.
 want scdoc scdoc
+want dpkg-dev dpkg-shlibdeps
+want file file
 want lintian lintian
 want man-db man
 want groff-base groff
