@@ -9,7 +9,7 @@ namespace {
 
 using K = TValueKind;
 
-const std::vector<TCommandSpec> CommandTable = {
+const std::vector<TCommandEntry> CommandTable = {
     {"ping",
      {"HOST"},
      1,
@@ -56,7 +56,7 @@ const std::vector<TCommandSpec> CommandTable = {
      "Gives the first IPv4 address of a name, or the name of a dotted address.\n"},
 };
 
-const std::vector<TOptionSpec> GlobalTable = {
+const std::vector<TOptionEntry> GlobalTable = {
     {"--csv", K::Flag, nullptr, 0, 0, nullptr, "a header row, then one row per result (RFC 4180)"},
     {"--json", K::Flag, nullptr, 0, 0, nullptr, "one JSON document: the parameters, the results, a summary"},
     {"-q", K::Flag, nullptr, 0, 0, nullptr, "no progress line on the terminal"},
@@ -71,17 +71,17 @@ const char ExitStatuses[] =
     "permission for ICMP, no route to the target, output that could not be\n"
     "written), 130 after Ctrl+C (what was found stands).\n";
 
-const TCommandSpec* FindCommand(const std::string& name)
+const TCommandEntry* FindCommand(const std::string& name)
 {
-    for (const TCommandSpec& command : CommandTable)
+    for (const TCommandEntry& command : CommandTable)
         if (name == command.Name)
             return &command;
     return nullptr;
 }
 
-const TOptionSpec* FindOption(const std::vector<TOptionSpec>& options, const std::string& name)
+const TOptionEntry* FindOption(const std::vector<TOptionEntry>& options, const std::string& name)
 {
-    for (const TOptionSpec& option : options)
+    for (const TOptionEntry& option : options)
         if (name == option.Name)
             return &option;
     return nullptr;
@@ -115,25 +115,25 @@ bool LooksLikeOption(const std::string& word)
     return word.size() > 1 && word[0] == '-' && !ParseWholeNumber(word, number);
 }
 
-std::string OptionUsage(const TOptionSpec& option)
+std::string OptionUsage(const TOptionEntry& option)
 {
     return option.Value ? std::string(option.Name) + " " + option.Value : option.Name;
 }
 
-std::string Synopsis(const TCommandSpec& command)
+std::string Synopsis(const TCommandEntry& command)
 {
     std::string line = std::string("lanwick-cli ") + command.Name;
     for (size_t i = 0; i < command.Operands.size(); ++i)
         line += i < command.RequiredOperands ? std::string(" ") + command.Operands[i]
                                              : std::string(" [") + command.Operands[i] + "]";
-    for (const TOptionSpec& option : command.Options)
+    for (const TOptionEntry& option : command.Options)
         line += " [" + OptionUsage(option) + "]";
     return line;
 }
 
 // "  -n COUNT          the number of requests: 1 to 256 (default 4)", the
 // meaning's further lines indented alike.
-std::string OptionHelp(const TOptionSpec& option)
+std::string OptionHelp(const TOptionEntry& option)
 {
     const size_t column = 20;
     std::string meaning = option.Meaning;
@@ -151,8 +151,8 @@ std::string OptionHelp(const TOptionSpec& option)
 // Takes a command's option: true when it took the value too.
 bool TakeOption(TRequest& request, const std::string& word, const std::string* value)
 {
-    const TCommandSpec& command = *request.Command;
-    const TOptionSpec* option = FindOption(command.Options, word);
+    const TCommandEntry& command = *request.Command;
+    const TOptionEntry* option = FindOption(command.Options, word);
     if (!option && word == "-h") {
         request.Help = true;
         return false;
@@ -193,7 +193,7 @@ bool TakeGlobalOption(TRequest& request, const std::string& word, bool& csv, boo
 
 void CheckOperands(const TRequest& request)
 {
-    const TCommandSpec& command = *request.Command;
+    const TCommandEntry& command = *request.Command;
     size_t given = request.Operands.size();
     if (given > command.Operands.size())
         throw TUsageError(command.Name, "unexpected argument '" + request.Operands[command.Operands.size()] + "'");
@@ -211,12 +211,12 @@ uint32_t AddressOf(const TAddressBytes& bytes)
 
 } // namespace
 
-const std::vector<TCommandSpec>& Commands()
+const std::vector<TCommandEntry>& Commands()
 {
     return CommandTable;
 }
 
-const std::vector<TOptionSpec>& GlobalOptions()
+const std::vector<TOptionEntry>& GlobalOptions()
 {
     return GlobalTable;
 }
@@ -226,8 +226,8 @@ std::string TRequest::Option(const char* option) const
     auto given = Options.find(option);
     if (given != Options.end())
         return given->second;
-    const TOptionSpec* spec = FindOption(Command->Options, option);
-    return spec && spec->Default ? spec->Default : "";
+    const TOptionEntry* entry = FindOption(Command->Options, option);
+    return entry && entry->Default ? entry->Default : "";
 }
 
 int32_t TRequest::Number(const char* option) const
@@ -273,20 +273,20 @@ std::string ProgramHelp()
     std::string help = "Usage: lanwick-cli [--csv | --json] [-q] COMMAND ARGUMENTS\n"
                        "       lanwick-cli --help | COMMAND --help | --version\n"
                        "The network toolbox's tools from a terminal.\n\nCommands:\n";
-    for (const TCommandSpec& command : CommandTable)
+    for (const TCommandEntry& command : CommandTable)
         help += "  " + Synopsis(command).substr(std::string("lanwick-cli ").size()) + "\n";
     help += "\nOptions, anywhere on the line:\n";
-    for (const TOptionSpec& option : GlobalTable)
+    for (const TOptionEntry& option : GlobalTable)
         help += OptionHelp(option);
     return help + "\n" + ExitStatuses;
 }
 
-std::string CommandHelp(const TCommandSpec& command)
+std::string CommandHelp(const TCommandEntry& command)
 {
     std::string help = "Usage: " + Synopsis(command) + "\n" + command.Description;
     if (!command.Options.empty()) {
         help += "\nOptions:\n";
-        for (const TOptionSpec& option : command.Options)
+        for (const TOptionEntry& option : command.Options)
             help += OptionHelp(option);
     }
     return help;

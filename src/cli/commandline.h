@@ -25,7 +25,7 @@ public:
 
 enum class TValueKind { Flag, Number, Ports };
 
-struct TOptionSpec {
+struct TOptionEntry {
     const char* Name;   // "-n", "--keep-going"
     TValueKind Kind;
     const char* Value;  // the value's name in the help, such as "COUNT"
@@ -34,21 +34,21 @@ struct TOptionSpec {
     const char* Meaning;
 };
 
-struct TCommandSpec {
+struct TCommandEntry {
     const char* Name;
     std::vector<const char*> Operands;
     size_t RequiredOperands;
-    std::vector<TOptionSpec> Options;
+    std::vector<TOptionEntry> Options;
     const char* Description;
 };
 
 // Every command, in the order the help lists them.
-const std::vector<TCommandSpec>& Commands();
+const std::vector<TCommandEntry>& Commands();
 // The options that every command takes, anywhere on the line.
-const std::vector<TOptionSpec>& GlobalOptions();
+const std::vector<TOptionEntry>& GlobalOptions();
 
 struct TRequest {
-    const TCommandSpec* Command = nullptr;
+    const TCommandEntry* Command = nullptr;
     std::vector<std::string> Operands;
     std::map<std::string, std::string> Options;  // given, by name; a flag's value is empty
     TFormat Format = TFormat::Text;
@@ -67,7 +67,7 @@ struct TRequest {
 TRequest ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string ProgramHelp();
-std::string CommandHelp(const TCommandSpec& command);
+std::string CommandHelp(const TCommandEntry& command);
 
 // The ports of "22,80,8000-8100" (ports and ranges within 0-65535), in
 // order, each once.

@@ -119,7 +119,7 @@ TEST_F(ConsoleProgram, HelpAndVersionGoToStandardOutput)
         EXPECT_EQ(ProgramHelp(), console.Out) << Shown(asked);
     }
     EXPECT_EQ(0u, console.Out.rfind("Usage: lanwick-cli [--csv | --json] [-q] COMMAND", 0));
-    for (const TCommandSpec& command : Commands())
+    for (const TCommandEntry& command : Commands())
         for (std::vector<std::string> asked : {std::vector<std::string>{command.Name, "--help"},
                                                {"help", command.Name}, {"--json", command.Name, "x", "--help"}}) {
             EXPECT_EQ(ExitAnswered, Run(asked)) << Shown(asked);

@@ -78,7 +78,7 @@ TEST(ManualPage, NamesTheOptionsEachCommandsHelpNames)
     ASSERT_FALSE(global.empty());
     EXPECT_EQ(global, manual[""]);
     EXPECT_EQ(global, completion[""]);
-    for (const TCommandSpec& command : Commands()) {
+    for (const TCommandEntry& command : Commands()) {
         SCOPED_TRACE(command.Name);
         std::set<std::string> help = command.Options.empty() ? std::set<std::string>()
                                                              : HelpOptions(CommandHelp(command), "Options:");
