@@ -14,28 +14,9 @@
 #include <vector>
 
 #include "Unit1/Unit1.h"
+#include "timing.h"
 
 namespace {
-
-double NowMs()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(int runs, const std::function<void()>& job)
-{
-    std::vector<double> times;
-    for (int run = 0; run < runs; ++run) {
-        double started = NowMs();
-        job();
-        times.push_back(NowMs() - started);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The sandbox's resolver asks this server from the next lookup on.
 void UseDnsServer(const char* address)

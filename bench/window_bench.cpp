@@ -17,33 +17,13 @@
 
 #include "IdIcmpClient/IdRawHeaders.h"
 #include "Unit1/Unit1.h"
+#include "timing.h"
 
 namespace {
 
 const int Runs = 7;
 const char TraceTarget[] = "10.78.3.2";  // three hops away (tests/trace/topology.sh)
 const u_short OpenPorts[] = {22, 80, 135, 443, 1023};
-
-double NowMs()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return 1000.0 * static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// The median of several runs.
-double Median(const std::function<void()>& job)
-{
-    std::vector<double> times;
-    for (int run = 0; run < Runs; ++run) {
-        double started = NowMs();
-        job();
-        times.push_back(NowMs() - started);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void PingFloor()
 {
@@ -140,7 +120,7 @@ void TraceFloor()
 
 double ClickTime(TControl& start)
 {
-    return Median([&start] { SendMessageA(start.Handle(), BM_CLICK, 0, 0); });
+    return Median(Runs, [&start] { SendMessageA(start.Handle(), BM_CLICK, 0, 0); });
 }
 
 void PrintRow(const char* job, double lanwick, double floor, const char* target)
@@ -159,7 +139,7 @@ TResultLine PingLine(int i)
 // 256 lines into the Ping tab's list, pumping after each as a run does.
 double LinesWithTheFrameRule(TControl& list)
 {
-    return Median([&list] {
+    return Median(Runs, [&list] {
         list.Clear();
         for (int i = 0; i < 256; ++i) {
             list.Add(PingLine(i));
@@ -183,7 +163,7 @@ double LinesDrawnOneByOne(TControl& page, const TControl& styledLike)
                                 GetModuleHandleA(nullptr), nullptr);
     SendMessageA(list, WM_SETFONT, SendMessageA(model, WM_GETFONT, 0, 0), FALSE);
     BringWindowToTop(list);
-    double ms = Median([list] {
+    double ms = Median(Runs, [list] {
         SendMessageA(list, LB_RESETCONTENT, 0, 0);
         for (int i = 0; i < 256; ++i) {
             SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PingLine(i).Text.c_str()));
@@ -233,11 +213,11 @@ int main()
     f.TraceTimeoutEdit->SetText("1000");
 
     std::printf("%-40s %12s %12s %8s   %s\n", "Job (median of 7)", "Lanwick", "Floor", "Ratio", "Target");
-    PrintRow("Ping 256 x 0 bytes to 127.0.0.1", ClickTime(*f.PingStartButton), Median(PingFloor), "within 3x");
-    PrintRow("Scan IP 127.0.0.0-255, 4 named", ClickTime(*f.ScanIPStartButton), Median(ScanIPFloor), "within 2x");
-    PrintRow("Scan Port 127.0.0.1 0-1023, 5 open", ClickTime(*f.ScanPortStartButton), Median(ScanPortFloor),
+    PrintRow("Ping 256 x 0 bytes to 127.0.0.1", ClickTime(*f.PingStartButton), Median(Runs, PingFloor), "within 3x");
+    PrintRow("Scan IP 127.0.0.0-255, 4 named", ClickTime(*f.ScanIPStartButton), Median(Runs, ScanIPFloor), "within 2x");
+    PrintRow("Scan Port 127.0.0.1 0-1023, 5 open", ClickTime(*f.ScanPortStartButton), Median(Runs, ScanPortFloor),
              "no slower than 276 ms");
-    PrintRow("Trace across 3 hops", ClickTime(*f.TraceStartButton), Median(TraceFloor), "no slower than 5.0 ms");
+    PrintRow("Trace across 3 hops", ClickTime(*f.TraceStartButton), Median(Runs, TraceFloor), "no slower than 5.0 ms");
     std::printf("(lines: Ping %d, Scan IP %d, Scan Port %d, Trace %d)\n", f.PingList->ListCount(),
                 f.ScanIPList->ListCount(), f.ScanPortList->ListCount(), f.TraceList->ListCount());
 

@@ -23,6 +23,8 @@ add_executable(core_test
     trace/trace_run_test.cpp
 )
 target_link_libraries(core_test PRIVATE lanwick_fakes gtest_main)
+target_include_directories(core_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
+add_test(NAME core_test COMMAND core_test)
 
 # The manual page and the completion beside each command's --help.
 add_executable(manpage_test cli/manpage_test.cpp)
@@ -36,8 +38,6 @@ add_test(NAME manpage_test COMMAND manpage_test)
 set(LANWICK_PACKAGE_DIR ${CMAKE_BINARY_DIR}/../package CACHE PATH "Where scripts/package.sh writes the packages")
 add_test(NAME deb_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/package/deb_test.sh
     ${LANWICK_PACKAGE_DIR}/lanwick-cli_${PROJECT_VERSION}_amd64.deb ${PROJECT_VERSION})
-target_include_directories(core_test PRIVATE ${CMAKE_BINARY_DIR}/json-headers)
-add_test(NAME core_test COMMAND core_test)
 
 # lanwick-cli started as a real process inside network namespaces of the
 # test's own (rig/netns-run), as root and as an unprivileged user.

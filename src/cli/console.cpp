@@ -1,5 +1,9 @@
 #include "console.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 void TConsole::Out(const std::string& text)
 {
     ClearProgress();
@@ -37,6 +41,13 @@ void TConsole::ClearProgress()
     echoCleared_ = echoCleared_ || echoed;
 }
 
+bool TConsole::FlushOut(std::string& failure)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    failure = std::strerror(errno);
+    return false;
+}
 
 void TConsolePump::Pump()
 {

@@ -32,8 +32,9 @@ public:
     virtual void WriteOutUtf8(const std::string& text) { WriteOut(text); }
     virtual void WriteErr(const std::string& text) = 0;
     // Everything written out has reached the system: false with the
-    // system's reason when it could not be written.
-    virtual bool FlushOut(std::string& failure) = 0;
+    // system's reason when it could not be written. Both systems' consoles
+    // write results through stdout.
+    virtual bool FlushOut(std::string& failure);
     // The user pressed Ctrl+C.
     virtual bool Interrupted() const = 0;
     virtual bool ErrIsTerminal() const = 0;

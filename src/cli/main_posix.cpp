@@ -3,9 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cli/cli.h"
 #include "probes/posix/lookup.h"
@@ -32,13 +30,6 @@ class TPosixConsole : public TConsole {
 public:
     void WriteOut(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
     void WriteErr(const std::string& text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
-    bool FlushOut(std::string& failure) override
-    {
-        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-            return true;
-        failure = std::strerror(errno);
-        return false;
-    }
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return isatty(STDERR_FILENO) != 0; }
     std::string ToUtf8(const std::string& systemText) const override { return systemText; }

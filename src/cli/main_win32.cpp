@@ -5,9 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "IdStack/IdComponent.h"
 #include "cli/cli.h"
@@ -61,13 +59,6 @@ public:
     void WriteOut(const std::string& text) override { Write(stdout, STD_OUTPUT_HANDLE, text, CP_ACP); }
     void WriteOutUtf8(const std::string& text) override { Write(stdout, STD_OUTPUT_HANDLE, text, CP_UTF8); }
     void WriteErr(const std::string& text) override { Write(stderr, STD_ERROR_HANDLE, text, CP_ACP); }
-    bool FlushOut(std::string& failure) override
-    {
-        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-            return true;
-        failure = std::strerror(errno);
-        return false;
-    }
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
     const char* LineEnd() const override { return "\r\n"; }

@@ -437,10 +437,9 @@ void TControl::SwitchPage(int newIndex)
     if (newIndex < 0 || newIndex >= static_cast<int>(pages_.size()))
         return;
     bool focusLeaves = false;
-    if (selectedTab_ >= 0 && selectedTab_ < static_cast<int>(pages_.size())) {
-        HWND old = pages_[selectedTab_]->handle_;
-        focusLeaves = IsChild(old, GetFocus()) != FALSE;
-        pages_[selectedTab_]->SetVisible(false);
+    if (TControl* old = SelectedPage()) {
+        focusLeaves = IsChild(old->handle_, GetFocus()) != FALSE;
+        old->SetVisible(false);
     }
     TControl* page = pages_[newIndex];
     page->SetVisible(true);
@@ -458,7 +457,9 @@ void TControl::SelectTab(int index)
     index = (index % count + count) % count;
     SendMessageA(handle_, TCM_SETCURSEL, index, 0);
     SwitchPage(index);
-    pages_[index]->FocusFirstControl();
+    // The focus that was on the page before has moved already.
+    if (!IsChild(pages_[index]->handle_, GetFocus()))
+        pages_[index]->FocusFirstControl();
 }
 
 int TControl::SelectedTab() const

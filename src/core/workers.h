@@ -109,7 +109,6 @@ private:
 
     size_t MostWorkers() const { return static_cast<size_t>(std::min<uint64_t>(shared_->Count, shared_->Width)); }
 
-
     void StartWorkers(size_t wanted)
     {
         while (workers_.size() < wanted) {
