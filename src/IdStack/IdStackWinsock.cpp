@@ -1,7 +1,6 @@
 #include "IdStackWinsock.h"
 
 #include <cstring>
-#include <stdexcept>
 
 #include "core/waits.h"
 
@@ -11,7 +10,7 @@ static_assert(sizeof(TSocket) == sizeof(SOCKET) && InvalidSocket == INVALID_SOCK
 TIdStackWinsock::TIdStackWinsock() : ws_(BindWinsock())
 {
     if (!ws_.Complete())
-        throw std::runtime_error("wsock32.dll or one of its entry points is missing");
+        throw TWinsockMissing();
     WSADATA data;
     ws_.WSAStartup(0x0101, &data);
 }

@@ -1,8 +1,16 @@
 // The socket stack over the Winsock 1.1 library bound by name.
 #pragma once
 
+#include <exception>
+
 #include "IdStack.h"
 #include "IdWinsock.h"
+
+// The library, or an entry point the echo path needs, is missing.
+class TWinsockMissing : public std::exception {
+public:
+    const char* what() const noexcept override { return "wsock32.dll or one of its entry points is missing"; }
+};
 
 class TIdStackWinsock : public TIdStack {
 public:

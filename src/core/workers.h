@@ -3,22 +3,22 @@
 // run, at most a pool's width at once and never more than that ahead of the
 // one the run takes next. The run takes each answer in order, waiting for it
 // with its host's pump running.
+//
+// Starting a thread can cost the run's thread more than a frame (under Wine
+// each start is a call to the wine server), so the run starts one thread
+// only: the starter, which starts the workers and, when an answer is slow,
+// the rest of them.
 #pragma once
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "core/pump.h"
+#include "core/threads.h"
 #include "core/waits.h"
 
 template <typename TAnswer>
@@ -33,23 +33,17 @@ public:
         shared_->Job = std::move(job);
         shared_->Count = count;
         shared_->Width = std::max(width, 1u);
-        StartWorkers(std::min<size_t>(FirstWorkers, MostWorkers()));
+        shared_->Most = static_cast<unsigned>(std::min<uint64_t>(count, shared_->Width));
+        started_ = shared_->Most > 0 && StartAside([shared = shared_] { StartWorkers(shared); });
     }
 
     // Answers still to come are dropped: a worker in a job ends it on its
-    // own and takes no other, and nothing waits for it. When no job is under
-    // way the workers are only ending, and are waited for.
+    // own and takes no other. Nothing waits for the workers.
     ~TAheadPool()
     {
-        bool busy;
-        {
-            std::lock_guard<std::mutex> hold(shared_->Lock);
-            shared_->Dropped = true;
-            shared_->MayStart.notify_all();
-            busy = shared_->Running > 0;
-        }
-        for (std::thread& worker : workers_)
-            busy ? worker.detach() : worker.join();
+        THold hold(shared_->Lock);
+        shared_->Dropped = true;
+        shared_->MayStart.WakeAll();
     }
     TAheadPool(const TAheadPool&) = delete;
     TAheadPool& operator=(const TAheadPool&) = delete;
@@ -58,18 +52,18 @@ public:
     // pump running once a frame; none when the host is going away first.
     std::optional<TAnswer> Take(uint64_t index, TPump& pump)
     {
-        if (workers_.empty())
+        if (!started_)
             return shared_->Job(index);  // no thread could be had: the run asks itself
         TShared& s = *shared_;
-        std::unique_lock<std::mutex> hold(s.Lock);
+        THold hold(s.Lock);
         s.Taking = index;
         // Waking a worker costs the system a call: the idle ones are woken
         // once the window has moved a quarter of its width, or when the run
         // has to wait.
         if (s.Idle > 0 && index >= s.Woken + std::max(s.Width / 4, 1u))
             WakeIdle(s);
-        const auto asked = std::chrono::steady_clock::now();
-        auto framePassed = asked + std::chrono::milliseconds(FrameMs);
+        const uint64_t asked = SteadyMs();
+        uint64_t framePassed = asked + FrameMs;
         for (;;) {
             auto found = s.Answers.find(index);
             if (found != s.Answers.end()) {
@@ -79,24 +73,32 @@ public:
             }
             if (s.Idle > 0)
                 WakeIdle(s);
-            bool widened = workers_.size() >= MostWorkers();
-            auto until = widened ? framePassed : std::min(framePassed, asked + SlowAnswer);
-            if (s.Answered.wait_until(hold, until) == std::cv_status::no_timeout)
-                continue;
-            if (!widened) {
-                hold.unlock();
-                StartWorkers(MostWorkers());
-                hold.lock();
+            const uint64_t now = SteadyMs();
+            if (!s.Widen && now >= asked + SlowAnswer) {
+                s.Widen = true;
+                s.MayStart.WakeAll();
+            }
+            if (now < framePassed) {
+                uint64_t until = s.Widen ? framePassed : std::min(framePassed, asked + SlowAnswer);
+                s.Answered.Wait(hold, static_cast<uint32_t>(until - now));
                 continue;
             }
-            hold.unlock();
+            hold.LetGo();
             pump.Pump();
             bool ending = pump.Ending();
-            hold.lock();
+            hold.TakeAgain();
             if (ending)
                 return std::nullopt;
-            framePassed = std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameMs);
+            framePassed = SteadyMs() + FrameMs;
         }
+    }
+
+    // The jobs started so far: a job is never started more than the width
+    // ahead of the one the run takes.
+    uint64_t Started() const
+    {
+        THold hold(shared_->Lock);
+        return shared_->Next;
     }
 
 private:
@@ -104,35 +106,23 @@ private:
     // run takes them, without the cost of starting the others; an answer
     // that takes longer than SlowAnswer shows a slow resolver: then the rest
     // of the workers start, to ask many at once.
-    static constexpr size_t FirstWorkers = 2;
-    static constexpr std::chrono::milliseconds SlowAnswer{10};
+    static constexpr unsigned FirstWorkers = 2;
+    static constexpr uint64_t SlowAnswer = 10;
 
-    size_t MostWorkers() const { return static_cast<size_t>(std::min<uint64_t>(shared_->Count, shared_->Width)); }
-
-    void StartWorkers(size_t wanted)
-    {
-        while (workers_.size() < wanted) {
-            try {
-                workers_.emplace_back(Work, shared_);
-            } catch (const std::system_error&) {
-                return;
-            }
-        }
-    }
-
-    // What the run and its workers share; it lives as long as any of them.
+    // What the run and its threads share; it lives as long as any of them.
     struct TShared {
-        std::mutex Lock;
-        std::condition_variable MayStart;  // a worker may take the next job, or stop
-        std::condition_variable Answered;
+        TLock Lock;
+        TCondition MayStart;  // a worker may take the next job, the starter widen, or both stop
+        TCondition Answered;
         TJob Job;
         uint64_t Count = 0;
         unsigned Width = 1;
+        unsigned Most = 0;    // workers: no more than jobs, nor than the width
         uint64_t Next = 0;    // the next job to start
         uint64_t Taking = 0;  // the job the run takes next
         uint64_t Woken = 0;   // Taking when the idle workers were last woken
-        unsigned Running = 0;  // jobs under way
-        unsigned Idle = 0;     // workers waiting for the window to move
+        unsigned Idle = 0;    // workers waiting for the window to move
+        bool Widen = false;   // an answer was slow: all the workers are wanted
         bool Dropped = false;
         std::map<uint64_t, TAnswer> Answers;  // done, not yet taken
     };
@@ -140,32 +130,57 @@ private:
     static void WakeIdle(TShared& s)
     {
         s.Woken = s.Taking;
-        s.MayStart.notify_all();
+        s.MayStart.WakeAll();
+    }
+
+    // The starter: the first workers, then the rest once an answer was slow,
+    // the last of them the starter itself. It stops starting when the pool is
+    // dropped, when every job has been started, or when the system has no
+    // more threads.
+    static void StartWorkers(std::shared_ptr<TShared> shared)
+    {
+        TShared& s = *shared;
+        unsigned workers = 1;  // the starter itself, in the end
+        auto startUpTo = [&](unsigned wanted) {
+            while (workers < wanted && StartAside([shared] { Work(shared); }))
+                ++workers;
+        };
+        startUpTo(std::min(FirstWorkers + 1, s.Most));
+        if (workers < s.Most) {
+            THold hold(s.Lock);
+            while (!s.Widen && !s.Dropped && s.Next < s.Count)
+                s.MayStart.Wait(hold);
+            bool wanted = s.Widen && !s.Dropped && s.Next < s.Count;
+            hold.LetGo();
+            if (!wanted)
+                return;
+            startUpTo(s.Most);
+        }
+        Work(shared);
     }
 
     static void Work(std::shared_ptr<TShared> shared)
     {
         TShared& s = *shared;
-        std::unique_lock<std::mutex> hold(s.Lock);
+        THold hold(s.Lock);
         for (;;) {
             ++s.Idle;
-            s.MayStart.wait(hold, [&s] { return s.Dropped || s.Next >= s.Count || s.Next < s.Taking + s.Width; });
+            while (!s.Dropped && s.Next < s.Count && s.Next >= s.Taking + s.Width)
+                s.MayStart.Wait(hold);
             --s.Idle;
             if (s.Dropped || s.Next >= s.Count)
                 return;
             uint64_t index = s.Next++;
-            ++s.Running;
-            hold.unlock();
+            hold.LetGo();
             TAnswer answer = s.Job(index);
-            hold.lock();
-            --s.Running;
+            hold.TakeAgain();
             if (s.Dropped)
                 return;
             s.Answers.emplace(index, std::move(answer));
-            s.Answered.notify_all();
+            s.Answered.WakeAll();
         }
     }
 
     std::shared_ptr<TShared> shared_;
-    std::vector<std::thread> workers_;
+    bool started_ = false;
 };

@@ -1,11 +1,11 @@
 #include "ping.h"
 
-#include <chrono>
+#include <algorithm>
 #include <optional>
-#include <thread>
 
 #include "HostIP/HostIP.h"
 #include "core/tabs.h"
+#include "core/threads.h"
 #include "core/textrules.h"
 
 std::string PingTargetIP;
@@ -47,12 +47,12 @@ int32_t ShownRtt(int32_t rtt, int32_t status)
 // frame: false when the host went away meanwhile.
 bool Pause(int32_t ms, TPump& pump)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const uint64_t until = SteadyMs() + static_cast<uint64_t>(ms);
     while (!pump.Ending()) {
-        auto left = until - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero())
+        uint64_t now = SteadyMs();
+        if (now >= until)
             return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(FrameMs)));
+        SleepMs(static_cast<uint32_t>(std::min<uint64_t>(until - now, FrameMs)));
         pump.Pump();
     }
     return false;

@@ -3,12 +3,14 @@
 // answer is scripted.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/console.h"
@@ -195,3 +197,20 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // A reply of the kind from a source, as the echo client decodes one.
 TReplyStatus Answer(TReplyKind kind, const std::string& source, uint8_t ttl);
+
+// Ends the test program with a failure when it is still alive limit after
+// it was made: a wait the program promised to end that hangs instead fails
+// at once, naming what hung, not at the test runner's limit.
+class TWatchdog {
+public:
+    TWatchdog(std::chrono::milliseconds limit, std::string what);
+    ~TWatchdog();
+    TWatchdog(const TWatchdog&) = delete;
+    TWatchdog& operator=(const TWatchdog&) = delete;
+
+private:
+    std::mutex lock_;
+    std::condition_variable done_;
+    bool ended_ = false;
+    std::thread thread_;
+};

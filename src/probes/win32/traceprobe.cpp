@@ -1,6 +1,7 @@
 #include "traceprobe.h"
 
 #include "IdStack/IdStack.h"
+#include "core/threads.h"
 #include "probes/echo.h"
 
 namespace {
@@ -139,17 +140,8 @@ TReplyStatus TWinTraceProbe::ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& 
 
 // "GetTickCount function": its resolution is that of the system timer, 10
 // to 16 ms, which would show a hop's time as 0, 15, 16 or 31. The
-// performance counter measures the same interval to the millisecond. Its
-// frequency is fixed at boot ("QueryPerformanceFrequency function"): it is
-// read once.
+// performance counter measures the same interval to the millisecond.
 uint32_t TWinTraceProbe::TickCount()
 {
-    static const LONGLONG countsPerMs = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return frequency.QuadPart / 1000;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<uint32_t>(counter.QuadPart / countsPerMs);
+    return static_cast<uint32_t>(SteadyMs());
 }
