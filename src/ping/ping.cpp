@@ -159,9 +159,13 @@ void RunPing()
     tab.List.Clear();
     TRunningTab running(tab.StartButton, &tab.StopButton,
                         {&tab.HostEdit, &tab.BytesEdit, &tab.PacketsEdit, &tab.TimeoutEdit}, tab.Pump);
-    tab.Pump.Pump();
-
     PingNoRoute = false;
+    tab.Pump.Pump();
+    // A window closed in that pump has no host text left to read: a ping of
+    // empty text would go to this machine, which nobody asked for.
+    if (tab.Pump.Ending())
+        return;
+
     TProbeSession<TPingProbe> service(*Probe);
     uint32_t bytes = static_cast<uint32_t>(ReadNumberField(tab.BytesEdit, BytesLimit));
     std::string host = tab.HostEdit.GetText();

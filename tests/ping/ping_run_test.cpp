@@ -181,6 +181,15 @@ TEST_F(PingRun, AWindowClosedInThePumpEndsTheRunAfterOneRequest)
     EXPECT_EQ(2u, lines.size());
 }
 
+TEST_F(PingRun, AWindowGoneInTheRunsFirstPumpSendsNothing)
+{
+    pump.OnPump = [this] { pump.Gone = true; };
+    Run("LocalHost", "32", "4", "5000");
+    EXPECT_TRUE(probe.Destinations.empty());
+    EXPECT_TRUE(resolver.Asked().empty());
+    ExpectIdle();
+}
+
 TEST_F(PingRun, FailedRequestsShowTheirStatusWithZeroRtt)
 {
     probe.Reply = {IpStatus::ReqTimedOut, 17, 0};

@@ -2,6 +2,8 @@
 // ICMP service, to loopback and to the hosts of the test's own namespaces.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Unit1/Unit1.h"
 #include "ping/ping.h"
 #include "support/support.h"
@@ -157,14 +159,21 @@ TEST_F(PingTab, AnotherToolRunsInsideThePingsPumpAndThePingGoesOn)
     EXPECT_EQ(5u, lines.size());
 }
 
+// The window is closed once the first request is on its way, as a user
+// would close it: the run ends with that request, nothing more is sent.
 TEST_F(PingTab, ClosingTheWindowDuringARunStopsIt)
 {
     ShowWindow(f().Window->Handle(), SW_SHOW);
-    PostMessageA(f().Window->Handle(), WM_CLOSE, 0, 0);
     long sentBefore = IcmpCounter("OutEchos");
     ASSERT_GE(sentBefore, 0);
-    Run(SilentHost, "32", "256", "300");
-    // The window went in the run's first pump; the run stops at its first check.
+    HWND window = f().Window->Handle();
+    std::thread closer([window, sentBefore] {
+        for (int waited = 0; waited < 10000 && IcmpCounter("OutEchos") == sentBefore; ++waited)
+            Sleep(1);
+        PostMessageA(window, WM_CLOSE, 0, 0);
+    });
+    Run(SilentHost, "32", "256", "5000");
+    closer.join();
     EXPECT_EQ(sentBefore + 1, IcmpCounter("OutEchos"));
     EXPECT_TRUE(AppTerminated());
     EXPECT_EQ(nullptr, f().Window->Handle());
