@@ -77,7 +77,12 @@ TEST_F(Lan, ScanPortListsTheOpenPortsOfAFirewalledAndARefusingHost)
         SCOPED_TRACE(host);
         f().ScanPortHostEdit->SetText(host);
         TAnswerTimer timer(f().Window->Handle());
-        Click(*f().ScanPortStartButton);
+        {
+            // The firewall's silent ports are given up after their 1000 ms.
+            TDeadline deadline(f().Window->Handle(), 5000);
+            Click(*f().ScanPortStartButton);
+            ASSERT_FALSE(deadline.Passed()) << "the scan did not end within 5 s";
+        }
         timer.Finish();
         ExpectAnswered(timer);
         EXPECT_EQ((std::vector<std::string>{"  22     ssh", "  80     http", "  443    https"}),

@@ -33,11 +33,15 @@ TEST_F(ConsoleLan, ScanIPListsTheNamedAddressesInOrder)
               run.Out);
 }
 
+// The firewall's silent ports are given up after their 1000 ms, all in
+// flight at once: the scan ends within a few seconds or is killed.
 TEST_F(ConsoleLan, ScanPortListsTheOpenPortsOfAFirewalledAndARefusingHost)
 {
+    TProcessOptions deadline;
+    deadline.KillAfterMs = 5000;
     for (const char* host : {"10.77.3.10", "10.77.4.11"}) {
         SCOPED_TRACE(host);
-        TProcessRun run = RunCli({"scanport", host});
+        TProcessRun run = RunCli({"scanport", host}, deadline);
         EXPECT_EQ(0, run.Status);
         EXPECT_EQ("  22     ssh\n  80     http\n  443    https\n", run.Out);
     }

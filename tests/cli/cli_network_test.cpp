@@ -95,6 +95,13 @@ TEST(ConsolePing, AnswersTimeoutsAndErrorsAsTheTabShowsThemAndASummary)
     TProcessRun run = RunCli({"--csv", "ping", "10.78.9.9", "-n", "1", "-w", "1000"});
     EXPECT_EQ(1, run.Status);
     EXPECT_EQ("10.78.9.9,0,0,ERROR,11003,host unreachable\r", SplitLines(run.Out).back());
+    // The router's answer to a connect: no route, not a closed port. The
+    // SYN is sent again after a second should the router's limit on such
+    // answers have taken the first.
+    run = RunCli({"scanport", "10.78.9.9", "-p", "80", "-w", "5000"});
+    EXPECT_EQ(2, run.Status);
+    EXPECT_EQ("", run.Out);
+    EXPECT_EQ("lanwick-cli: scanport: 10.78.9.9: no route to the host\n", run.Err);
 }
 
 // What went wrong is said at once on the error stream, with status 2: a name

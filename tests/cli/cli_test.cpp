@@ -68,6 +68,8 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
         {{"ping", "a", "-n"}, "ping: missing COUNT after -n; see lanwick-cli ping --help"},
         {{"ping", "a", "-n", "0"}, "ping: -n must be a whole number from 1 to 256, not '0'; see lanwick-cli ping --help"},
         {{"ping", "a", "-n", "-1"}, "ping: -n must be a whole number from 1 to 256, not '-1'; see lanwick-cli ping --help"},
+        {{"ping", "a", "-n", "9999999999999999999"},
+         "ping: -n must be a whole number from 1 to 256, not '9999999999999999999'; see lanwick-cli ping --help"},
         {{"ping", "a", "-n", "99999999999999999999"},
          "ping: -n must be a whole number from 1 to 256, not '99999999999999999999'; see lanwick-cli ping --help"},
         {{"ping", "a", "-l", "70000"},
@@ -256,32 +258,70 @@ TEST_F(ConsoleProgram, CsvHasAHeaderAndOneRowPerResultQuotedAsRfc4180Says)
 
 // A name holding terminal controls is written with them escaped; one that
 // a spreadsheet would run is kept from running in CSV; JSON escapes by its
-// own rules.
-TEST_F(ConsoleProgram, ANameCanNeitherRetitleTheTerminalNorRunAsAFormula)
+// own rules. One test a rule, so that a failure names it.
+const char HostileName[] = "evil\x1b]0;TITLE\x07\x1b[31m\xc2\x85.test";
+
+TEST_F(ConsoleProgram, TextOutputWritesANamesControlCharactersEscaped)
 {
-    const std::string hostile = "evil\x1b]0;TITLE\x07\x1b[31m\xc2\x85.test";
-    resolver.Names["127.0.0.3"] = hostile;
+    resolver.Names["127.0.0.3"] = HostileName;
+    EXPECT_EQ(ExitAnswered, Run({"scanip", "127.0.0", "3", "3"}));
+    EXPECT_EQ("127.0.0.3     evil\\x1b]0;TITLE\\x07\\x1b[31m\\x85.test\n", console.Out);
+}
+
+TEST_F(ConsoleProgram, CsvWritesANamesControlCharactersEscaped)
+{
+    resolver.Names["127.0.0.3"] = HostileName;
+    Run({"--csv", "scanip", "127.0.0", "3", "3"});
+    EXPECT_EQ("address,host_number,name\r\n127.0.0.3,3,evil\\x1b]0;TITLE\\x07\\x1b[31m\\x85.test\r\n", console.Out);
+}
+
+TEST_F(ConsoleProgram, CsvKeepsANameFromRunningAsAFormula)
+{
     resolver.Names["127.0.0.4"] = "=HYPERLINK(\"x\")";
-    EXPECT_EQ(ExitAnswered, Run({"scanip", "127.0.0", "3", "4"}));
-    EXPECT_EQ("127.0.0.3     evil\\x1b]0;TITLE\\x07\\x1b[31m\\x85.test\n127.0.0.4     =HYPERLINK(\"x\")\n", console.Out);
-    Run({"--csv", "scanip", "127.0.0", "3", "4"});
-    EXPECT_EQ("address,host_number,name\r\n127.0.0.3,3,evil\\x1b]0;TITLE\\x07\\x1b[31m\\x85.test\r\n"
-              "127.0.0.4,4,\"'=HYPERLINK(\"\"x\"\")\"\r\n",
-              console.Out);
+    Run({"--csv", "scanip", "127.0.0", "4", "4"});
+    EXPECT_EQ("address,host_number,name\r\n127.0.0.4,4,\"'=HYPERLINK(\"\"x\"\")\"\r\n", console.Out);
+}
+
+TEST_F(ConsoleProgram, TextLeavesAFormulaAsItIs)
+{
+    resolver.Names["127.0.0.4"] = "=HYPERLINK(\"x\")";
+    Run({"scanip", "127.0.0", "4", "4"});
+    EXPECT_EQ("127.0.0.4     =HYPERLINK(\"x\")\n", console.Out);
+}
+
+TEST_F(ConsoleProgram, JsonEscapesANameByItsOwnRules)
+{
+    resolver.Names["127.0.0.3"] = HostileName;
     Run({"--json", "scanip", "127.0.0", "3", "3"});
     EXPECT_NE(std::string::npos, console.Out.find("\"name\": \"evil\\u001b]0;TITLE\\u0007\\u001b[31m\xc2\x85.test\""));
+}
 
-    const struct {
-        std::string text;
-        bool utf8;
-        const char* escaped;
-    } cases[] = {{"plain name", true, "plain name"},   {std::string("a\0b", 3), true, "a\\x00b"},
-                 {"\x7f\r\n", true, "\\x7f\\x0d\\x0a"},  {"\xc2\x9f", true, "\\x9f"},
-                 {"\xc2\x9f", false, "\xc2\x9f"},      {"caf\xc3\xa9 \xc2\xa9", true, "caf\xc3\xa9 \xc2\xa9"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(c.escaped, Escaped(c.text, c.utf8)) << c.escaped;
+TEST(Escaped, ControlCharactersBecomeHexEscapes)
+{
+    EXPECT_EQ("plain name", Escaped("plain name", true));
+    EXPECT_EQ("a\\x00b", Escaped(std::string("a\0b", 3), true));
+    EXPECT_EQ("\\x7f\\x0d\\x0a", Escaped("\x7f\r\n", true));
+}
+
+TEST(Escaped, C1ControlsAreEscapedInUtf8Only)
+{
+    EXPECT_EQ("\\x9f", Escaped("\xc2\x9f", true));
+    EXPECT_EQ("\xc2\x9f", Escaped("\xc2\x9f", false));
+}
+
+TEST(Escaped, OtherUtf8CharactersStayAsTheyAre)
+{
+    EXPECT_EQ("caf\xc3\xa9 \xc2\xa9", Escaped("caf\xc3\xa9 \xc2\xa9", true));
+}
+
+TEST(NoFormula, AFieldThatASpreadsheetWouldRunGetsAnApostrophe)
+{
     for (const char* formula : {"=1+1", "+1", "-1", "@SUM(A1)"})
         EXPECT_EQ(std::string("'") + formula, NoFormula(formula));
+}
+
+TEST(NoFormula, AnyOtherFieldStaysAsItIs)
+{
     for (const char* plain : {"", "a=b", "host-1", "'quoted"})
         EXPECT_EQ(plain, NoFormula(plain));
 }

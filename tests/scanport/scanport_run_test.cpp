@@ -8,6 +8,36 @@
 
 namespace {
 
+// On this machine's own address a connect can meet one of the scan's own
+// sockets instead of a listener: such a port is not open.
+TEST(MarkOpen, AConnectThatMetTheScansOwnSocketIsNotAnOpenPort)
+{
+    using E = TConnectEnd;
+    const struct {
+        const char* what;
+        std::vector<TConnectResult> ended;
+        std::vector<TCompleted> completed;  // place among ended, local port
+        std::vector<E> outcome;
+    } cases[] = {
+        {"a listener", {{22, E::Closed}}, {{0, 40000}}, {E::Open}},
+        {"its own socket", {{40001, E::Closed}}, {{0, 40001}}, {E::Closed}},
+        {"two of its sockets, each other", {{40002, E::Closed}, {40003, E::Closed}}, {{0, 40003}, {1, 40002}},
+         {E::Closed, E::Closed}},
+        {"a listener beside two that met", {{80, E::Closed}, {40002, E::Closed}, {40003, E::Closed}},
+         {{0, 40004}, {1, 40003}, {2, 40002}}, {E::Open, E::Closed, E::Closed}},
+        {"a refusal", {{23, E::Closed}}, {}, {E::Closed}},
+        {"no route", {{24, E::NoRoute}}, {}, {E::NoRoute}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TConnectResult> ended = c.ended;
+        MarkOpen(ended, c.completed);
+        ASSERT_EQ(c.outcome.size(), ended.size());
+        for (size_t i = 0; i < ended.size(); ++i)
+            EXPECT_EQ(c.outcome[i], ended[i].End) << ended[i].Port;
+    }
+}
+
 TEST(PortLine, PutsTheServiceNameAtTheTenthCharacter)
 {
     const struct {
@@ -32,7 +62,11 @@ protected:
         Bind(TPortRange());
         probe.OpenPorts = {0, 7, 80, 1022, 1023, 1024};
         probe.Services = {{7, "echo"}, {80, "http"}, {1023, "lanwick"}};
+        // A few hundred pumps end any scan here; connects never given up
+        // would keep one going for ever.
+        pump.Limit = 100000;
     }
+    void TearDown() override { EXPECT_FALSE(pump.Overran) << "the scan did not end on its own"; }
     void Bind(const TPortRange& ports)
     {
         BindPortScanTab({host, timeout, start, stop, label, progress, list, pump, ports}, probe);

@@ -38,6 +38,10 @@ std::vector<std::string> TFakeList::Texts() const
 void TFakePump::Pump()
 {
     ++Pumps;
+    if (Limit > 0 && Pumps > Limit) {
+        Overran = Gone = true;
+        return;
+    }
     if (OnPump)
         OnPump();
 }

@@ -64,6 +64,10 @@ public:
     int Flushes = 0;
     bool Gone = false;
     std::function<void()> OnPump;  // runs inside each pump, as a click would
+    // A run that would never end on its own: past Limit pumps (none when 0)
+    // its host goes away and Overran says so.
+    int Limit = 0;
+    bool Overran = false;
 };
 
 // Answers from the lookups' worker threads: everything it keeps is guarded.

@@ -34,11 +34,12 @@ void StartChild(const std::vector<std::string>& arguments, const TProcessOptions
     _exit(127);
 }
 
-// Reads both streams until they close, interrupting the child once on time.
-void Collect(pid_t child, int out, int err, int interruptAfterMs, TProcessRun& run)
+// Reads both streams until they close, interrupting the child once on time,
+// and killing it at its deadline.
+void Collect(pid_t child, int out, int err, const TProcessOptions& options, TProcessRun& run)
 {
     auto started = std::chrono::steady_clock::now();
-    bool interrupted = interruptAfterMs < 0;
+    bool interrupted = options.InterruptAfterMs < 0, killed = options.KillAfterMs < 0;
     pollfd streams[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* texts[2] = {&run.Out, &run.Err};
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
@@ -54,9 +55,13 @@ void Collect(pid_t child, int out, int err, int interruptAfterMs, TProcessRun& r
                 streams[i].fd = -1;
         }
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        if (!interrupted && elapsed.count() >= interruptAfterMs) {
+        if (!interrupted && elapsed.count() >= options.InterruptAfterMs) {
             kill(child, SIGINT);
             interrupted = true;
+        }
+        if (!killed && elapsed.count() >= options.KillAfterMs) {
+            kill(child, SIGKILL);
+            killed = true;
         }
     }
 }
@@ -78,7 +83,7 @@ TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOpti
     close(err[1]);
     TProcessRun run;
     auto started = std::chrono::steady_clock::now();
-    Collect(child, out[0], err[0], options.InterruptAfterMs, run);
+    Collect(child, out[0], err[0], options, run);
     close(out[0]);
     close(err[0]);
     int status = 0;

@@ -18,6 +18,9 @@ struct TProcessOptions {
     bool ErrOnTerminal = false;  // standard error is a pseudo-terminal
     bool OutToFull = false;      // standard output is /dev/full
     int InterruptAfterMs = -1;   // send SIGINT after this long
+    // A run the program promises to end within this long is killed past it
+    // (status 137), so that a hang fails at once.
+    int KillAfterMs = -1;
 };
 
 // lanwick-cli (LANWICK_CLI) with these arguments.

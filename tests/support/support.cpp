@@ -316,6 +316,23 @@ std::vector<uint8_t> CaptureScreen(const RECT& area)
     return rgb;
 }
 
+TDeadline::TDeadline(HWND window, DWORD limitMs)
+    : ended_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), thread_([this, window, limitMs] {
+          if (WaitForSingleObject(ended_, limitMs) != WAIT_TIMEOUT)
+              return;
+          passed_ = true;
+          PostMessageA(window, WM_CLOSE, 0, 0);
+      })
+{
+}
+
+TDeadline::~TDeadline()
+{
+    SetEvent(ended_);
+    thread_.join();
+    CloseHandle(ended_);
+}
+
 TAnswerTimer::TAnswerTimer(HWND window, HWND buttonToClick, DWORD clickAfterMs, HWND watched)
     : thread_([=] { Ask(window, buttonToClick, clickAfterMs, watched); })
 {

@@ -83,6 +83,23 @@ private:
     bool listening_;
 };
 
+// Closes the window when a run that promised to end is still going limitMs
+// after the object was made, so that a hang ends the run at once (a closed
+// window stops every tool) and fails the test instead of waiting it out.
+class TDeadline {
+public:
+    TDeadline(HWND window, DWORD limitMs);
+    ~TDeadline();
+    TDeadline(const TDeadline&) = delete;
+    TDeadline& operator=(const TDeadline&) = delete;
+    bool Passed() const { return passed_; }
+
+private:
+    HANDLE ended_;
+    std::atomic<bool> passed_{false};
+    std::thread thread_;
+};
+
 // From a second thread, asks a window for WM_NULL every 20 ms or so while
 // the test's thread runs a tool; after a while it clicks a button once and
 // notes whether a watched control is enabled. Finish() waits for the thread
