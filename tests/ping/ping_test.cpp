@@ -194,19 +194,18 @@ TEST(PingProcess, ClosingDuringARunEndsTheProcessWithZero)
     HWND stop = FindChild(window, "Button", "Stop");
     ASSERT_TRUE(host && timeout && packets && start && stop);
     SendMessageA(host, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(SilentHost));
-    SendMessageA(timeout, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1000"));
     SendMessageA(packets, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("256"));
     long sentBefore = IcmpCounter("OutEchos");
 
+    // Closed once the first request is on its way (the run is then waiting
+    // for its answer, 5 s at most).
     PostMessageA(start, BM_CLICK, 0, 0);
-    for (int i = 0; i < 200 && !IsWindowEnabled(stop); ++i)
-        Sleep(10);
+    for (int i = 0; i < 2000 && IcmpCounter("OutEchos") == sentBefore; ++i)
+        Sleep(1);
     ASSERT_TRUE(IsWindowEnabled(stop));
     PostMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(0, lanwick.WaitForExit(10000));
-    long sent = IcmpCounter("OutEchos") - sentBefore;
-    EXPECT_GE(sent, 1);
-    EXPECT_LE(sent, 2);
+    EXPECT_EQ(1, IcmpCounter("OutEchos") - sentBefore);
 }
 
 } // namespace
