@@ -10,6 +10,7 @@
 #include "core/textrules.h"
 #include "ping/ping.h"
 #include "scanport/scanport.h"
+#include "trace/paths.h"
 #include "trace/trace.h"
 #include "version.h"
 
@@ -115,30 +116,49 @@ int RunPingCommand(const TRequest& request, TCliSystem& system)
     return Finish(output, request, parameters, console, answered, PingNoRoute);
 }
 
-// A trace that cannot have an ICMP socket says why before anything is
-// printed, as a ping does: the socket is asked for once before the run.
-void CheckTraceSocket(TTraceProbe& probe)
-{
-    TProbeSession<TTraceProbe> check(probe, std::string());
-}
-
+// The trace's lines, or the report's, in text, CSV or JSON. A host that
+// does not resolve is said to be unknown and nothing is sent; a trace that
+// cannot have an ICMP socket says why before anything is printed.
 int RunTraceCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    CheckTraceSocket(system.Trace);
-    TConsoleField host(request.Operands[0]), timeout(request.Option("-w")), maxHops(request.Option("-h"));
-    TConsoleControl start;
-    TOutput output(console, request.Format, TraceFields);
-    TConsolePump pump(console, !request.Quiet,
-                      [&] { return "trace: hop " + std::to_string(output.Results().size() + 1); });
-    BindTraceTab({host, timeout, maxHops, start, output, pump, request.Has("--keep-going")}, system.Trace);
-    TraceFromTab();
-    const auto& results = output.Results();
-    bool answered = !results.empty() && std::get<std::string>(results.back().Record[4].Value) == "OK";
-    return Finish(output, request,
-                  {{"host", host.GetText()}, Number("timeout_ms", request.Number("-w")),
-                   Number("max_hops", request.Number("-h")), {"keep_going", request.Has("--keep-going")}},
-                  console, answered, TraceNoRoute);
+    const bool report = request.Has("--report");
+    const std::string host = request.Operands[0];
+    TPathSettings settings;
+    settings.TimeoutMs = request.Number("-w");
+    settings.MaxHops = request.Number("-h");
+    settings.KeepGoing = request.Has("--keep-going");
+    const int rounds = request.Number("-c");
+    TOutput output(console, request.Format, report ? ReportFields : TraceFields);
+    TRecord parameters = {{"host", host}, Number("timeout_ms", settings.TimeoutMs), Number("max_hops", settings.MaxHops),
+                          {"keep_going", settings.KeepGoing}};
+    if (report)
+        parameters.push_back(Number("count", rounds));
+    TConsolePump pump(console, !request.Quiet, [&] {
+        return report ? std::string("trace: asking each hop ") + std::to_string(rounds) + " times"
+                      : "trace: hop " + std::to_string(output.Results().size() + 1);
+    });
+    TAddressBytes address;
+    TLookupEnd lookup = ResolveHostAddress(Trim(host), address, pump);
+    if (lookup == TLookupEnd::NotFound)
+        output.Add(UnknownHostLine(host));
+    if (lookup != TLookupEnd::Found)
+        return Finish(output, request, parameters, console, false, false);
+    const TNetAddress target = TNetAddress::V4(address);
+    TProbeSession<TPathProbe> paths(system.Paths, target, settings.TimeoutMs);
+    TPathEnd end;
+    if (report) {
+        TPathReport found = ReportPath(system.Paths, settings, rounds, pump);
+        for (const TResultLine& line : ReportLines(found, target.IsV6()))
+            output.Add(line);
+        if (found.SilentAfter >= 0)
+            output.Note("trace: no answer past hop " + std::to_string(found.SilentAfter) + "; asked " +
+                        std::to_string(PathRounds::SilentTail) + " silent hops past it");
+        end = found.End;
+    } else {
+        end = TracePath(system.Paths, target.Family, settings, output, pump);
+    }
+    return Finish(output, request, parameters, console, end == TPathEnd::Target, end == TPathEnd::NoRoute);
 }
 
 int RunPortScanCommand(const TRequest& request, TCliSystem& system)

@@ -9,15 +9,15 @@
 #include "cli/console.h"
 #include "probes/connects.h"
 #include "probes/echo.h"
-#include "probes/hops.h"
 #include "probes/lookup.h"
+#include "probes/paths.h"
 
 // The system under the program: its console and the tools' probes.
 struct TCliSystem {
     TConsole& Console;
     std::shared_ptr<TLookupProbe> Lookup;
     TPingProbe& Ping;
-    TTraceProbe& Trace;
+    TPathProbe& Paths;
     TPortProbe& Ports;
 };
 

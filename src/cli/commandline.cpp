@@ -25,14 +25,24 @@ const std::vector<TCommandEntry> CommandTable = {
     {"trace",
      {"HOST"},
      1,
-     {{"-w", K::Number, "TIMEOUT_MS", 0, 10000, "5000", "the wait for each hop's answer"},
+     {{"-w", K::Number, "TIMEOUT_MS", 0, 10000, "5000", "the longest wait for each hop's answer"},
       {"-h", K::Number, "MAX_HOPS", 2, 1000, "40", "probe hops 1 to MAX_HOPS - 1"},
       {"--keep-going", K::Flag, nullptr, 0, 0, nullptr,
-       "go on past a hop that does not answer, up to the target, an unreachable\nanswer or MAX_HOPS"}},
-     "Sends echo requests with time-to-live 1, 2, 3, ... to HOST and lists each\n"
-     "answering router: the address, the ms, the answer's time-to-live and the\n"
-     "status. The trace ends at the target's answer, an unreachable answer, a hop\n"
-     "that does not answer (unless --keep-going) or MAX_HOPS.\n"},
+       "go on past a hop that does not answer, up to the target, an unreachable\nanswer or MAX_HOPS"},
+      {"--report", K::Flag, nullptr, 0, 0, nullptr,
+       "ask each hop COUNT times and list its loss and round trips, as mtr --report"},
+      {"-c", K::Number, "COUNT", 1, 1000, "10", "the rounds of --report"}},
+     "Sends echo requests with time-to-live 1, 2, 3, ... to HOST, many at once, and\n"
+     "lists each answering router in hop order: the address, the ms, the answer's\n"
+     "time-to-live and the status. The trace ends at the target's answer, an\n"
+     "unreachable answer, a hop that does not answer (unless --keep-going) or\n"
+     "MAX_HOPS. With --keep-going a hop that stays silent is given up once a\n"
+     "farther hop has answered, at ten times that hop's round trip.\n"
+     "With --report: COUNT rounds of one request per hop up to the path's end,\n"
+     "then one line per hop: loss, requests sent, and the last, average, best and\n"
+     "worst round trip and its deviation in ms; ??? for a hop that never answered.\n"
+     "Loss at a middle hop alone is usually a router limiting its answers, not\n"
+     "loss on the path.\n"},
     {"scanport",
      {"HOST"},
      1,
@@ -202,6 +212,8 @@ void CheckOperands(const TRequest& request)
         throw TUsageError(command.Name, std::string("missing ") + command.Operands[given]);
     if (request.Has("-t") && request.Has("-n"))
         throw TUsageError(command.Name, "-t and -n cannot be used together");
+    if (request.Has("-c") && !request.Has("--report"))
+        throw TUsageError(command.Name, "-c counts the rounds of --report");
 }
 
 uint32_t AddressOf(const TAddressBytes& bytes)

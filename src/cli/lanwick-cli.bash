@@ -14,7 +14,7 @@ _lanwick_cli()
     done
     case $command in
     ping) valued="-n -l -w -i" flags="-t" ;;
-    trace) valued="-w -h" flags="--keep-going" ;;
+    trace) valued="-w -h -c" flags="--keep-going --report" ;;
     scanport) valued="-p -w" ;;
     scanip | host) ;;
     *)

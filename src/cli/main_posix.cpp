@@ -7,9 +7,9 @@
 
 #include "cli/cli.h"
 #include "probes/posix/lookup.h"
+#include "probes/posix/pathprobe.h"
 #include "probes/posix/pingprobe.h"
 #include "probes/posix/portprobe.h"
-#include "probes/posix/traceprobe.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ int main(int argc, char** argv)
 
     TPosixConsole console;
     TPosixPingProbe ping;
-    TPosixTraceProbe trace;
+    TPosixPathProbe paths;
     TPosixPortProbe ports(ConnectsAllowed());
-    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, trace, ports};
+    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, ports};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -7,12 +7,11 @@
 
 #include <cstdio>
 
-#include "IdStack/IdComponent.h"
 #include "cli/cli.h"
 #include "probes/win32/lookup.h"
+#include "probes/win32/pathprobe.h"
 #include "probes/win32/pingprobe.h"
 #include "probes/win32/portprobe.h"
-#include "probes/win32/traceprobe.h"
 
 namespace {
 
@@ -86,8 +85,8 @@ int main(int argc, char** argv)
 
     TWinConsole console;
     TWinPingProbe ping;
-    TWinTraceProbe trace(EnsureSocketStack);
+    TWinPathProbe paths;
     TWinPortProbe ports;
-    TCliSystem system = {console, std::make_shared<TWinLookup>(), ping, trace, ports};
+    TCliSystem system = {console, std::make_shared<TWinLookup>(), ping, paths, ports};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

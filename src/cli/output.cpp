@@ -2,16 +2,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdio>
+
 namespace {
 
 using TJson = nlohmann::ordered_json;
 
 const char CsvLineEnd[] = "\r\n";
 
+// Milliseconds to a tenth, as the report's lines show them.
+double Tenths(double value)
+{
+    return std::round(value * 10) / 10;
+}
+
 std::string CsvValue(const TField& field, bool utf8)
 {
     if (const int64_t* number = std::get_if<int64_t>(&field.Value))
         return std::to_string(*number);
+    if (const double* tenths = std::get_if<double>(&field.Value)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", Tenths(*tenths));
+        return text;
+    }
     if (const bool* flag = std::get_if<bool>(&field.Value))
         return *flag ? "true" : "false";
     if (const std::string* text = std::get_if<std::string>(&field.Value))
@@ -23,6 +37,8 @@ TJson JsonValue(const TField& field, const TConsole& console)
 {
     if (const int64_t* number = std::get_if<int64_t>(&field.Value))
         return *number;
+    if (const double* tenths = std::get_if<double>(&field.Value))
+        return Tenths(*tenths);
     if (const bool* flag = std::get_if<bool>(&field.Value))
         return *flag;
     if (const std::string* text = std::get_if<std::string>(&field.Value))

@@ -28,7 +28,8 @@ public:
 
 // One value of a result line, kept apart for structured output.
 struct TField {
-    using TValue = std::variant<std::monostate, int64_t, std::string, bool>;  // none, a number, a text, a flag
+    // None, a whole number, a text, a flag, or milliseconds to a tenth.
+    using TValue = std::variant<std::monostate, int64_t, std::string, bool, double>;
     std::string Name;
     TValue Value;
 };

@@ -12,6 +12,10 @@ bool TraceNoRoute = false;
 namespace {
 
 const char Header[] = "IP               Time    TTL   Status";
+// An IPv6 address takes up to 39 characters.
+const char V6Pad[] = "                                        ";
+const size_t V6AddressEnd = 41;
+const size_t V6Shift = V6AddressEnd - 17;
 const char NoAddress[] = "0.0.0.0";
 const char MaxHopsWord[] = "MAX HOPS EXCEEDED";
 const char ErrorWord[] = "ERROR";
@@ -20,34 +24,6 @@ const TLimit MaxHopsLimit = {NoLowerLimit, 1000};
 
 std::optional<TTraceTab> Tab;
 TTraceProbe* Probe = nullptr;
-
-const char* WordFor(TReplyKind kind)
-{
-    switch (kind) {
-    case TReplyKind::ReplyEcho:
-    case TReplyKind::ReplyTtlExceeded:
-        return "OK";
-    case TReplyKind::ReplyTimedOut:
-        return "TIMEOUT";
-    case TReplyKind::ReplyUnreachable:
-        return "UNREACHABLE";
-    case TReplyKind::ReplyError:
-        break;
-    }
-    return ErrorWord;
-}
-
-TResultLine HopResult(int32_t hop, const std::string& address, uint32_t elapsedMs, int ttl, const char* word)
-{
-    TResultLine line;
-    line.Text = HopLine(address, elapsedMs, ttl, word);
-    line.Record = {{TraceFields[0], int64_t{hop}},
-                   {TraceFields[1], address},
-                   {TraceFields[2], int64_t{elapsedMs}},
-                   {TraceFields[3], int64_t{ttl}},
-                   {TraceFields[4], std::string(word)}};
-    return line;
-}
 
 // The line that ends a trace without an answer of its own.
 void AddEndLine(TTraceState& state, const char* word)
@@ -64,12 +40,48 @@ void BindTraceTab(const TTraceTab& tab, TTraceProbe& probe)
     Probe = &probe;
 }
 
-std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, const std::string& word)
+std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, const std::string& word, bool v6)
 {
-    std::string line = AppendColumn("", address, "          ", 17);
-    line = AppendColumn(line, std::to_string(elapsedMs), "       ", 25);
-    line = AppendColumn(line, IntToText(ttl), "     ", 31);
+    size_t shift = v6 ? V6Shift : 0;
+    std::string line = AppendColumn("", address, v6 ? V6Pad : "          ", 17 + shift);
+    line = AppendColumn(line, std::to_string(elapsedMs), "       ", 25 + shift);
+    line = AppendColumn(line, IntToText(ttl), "     ", 31 + shift);
     return line + word;
+}
+
+std::string TraceHeader(bool v6)
+{
+    if (!v6)
+        return Header;
+    return AppendColumn("", "IP", V6Pad, V6AddressEnd) + std::string(Header).substr(17);
+}
+
+TResultLine HopResult(int32_t hop, const std::string& address, uint32_t elapsedMs, int ttl, const char* word, bool v6)
+{
+    TResultLine line;
+    line.Text = HopLine(address, elapsedMs, ttl, word, v6);
+    line.Record = {{TraceFields[0], int64_t{hop}},
+                   {TraceFields[1], address},
+                   {TraceFields[2], int64_t{elapsedMs}},
+                   {TraceFields[3], int64_t{ttl}},
+                   {TraceFields[4], std::string(word)}};
+    return line;
+}
+
+const char* HopWord(TReplyKind kind)
+{
+    switch (kind) {
+    case TReplyKind::ReplyEcho:
+    case TReplyKind::ReplyTtlExceeded:
+        return "OK";
+    case TReplyKind::ReplyTimedOut:
+        return "TIMEOUT";
+    case TReplyKind::ReplyUnreachable:
+        return "UNREACHABLE";
+    case TReplyKind::ReplyError:
+        break;
+    }
+    return ErrorWord;
 }
 
 // A host that does not resolve is said to be unknown and nothing is sent:
@@ -108,7 +120,7 @@ void StartTrace(TTraceState& state, const std::string& target, TResultList& list
 {
     state.ResultList = &list;
     list.Clear();
-    list.Add(HeaderLine(Header));
+    list.Add(HeaderLine(TraceHeader(false)));
     state.Hop = 0;
     try {
         TProbeSession<TTraceProbe> client(*Probe, target);
@@ -143,7 +155,7 @@ bool NextHop(TTraceState& state)
 
 bool ReportHop(TTraceState& state, const TReplyStatus& reply)
 {
-    AddHopLine(state, state.SendTick, reply, WordFor(reply.Status));
+    AddHopLine(state, state.SendTick, reply, HopWord(reply.Status));
     TraceNoRoute = reply.NoRoute;
     return reply.Status == TReplyKind::ReplyTtlExceeded || (reply.Status == TReplyKind::ReplyTimedOut && Tab->KeepGoing);
 }

@@ -50,8 +50,16 @@ bool NextHop(TTraceState& state);
 bool ReportHop(TTraceState& state, const TReplyStatus& reply);
 void AddHopLine(TTraceState& state, uint32_t sendTick, const TReplyStatus& reply, const char* word);
 
-// A hop line: columns at 0, 17, 25 and 31.
-std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, const std::string& word);
+// A hop line: columns at 0, 17, 25 and 31; for IPv6 the address column is
+// 41 wide, for addresses of up to 39 characters.
+std::string HopLine(const std::string& address, uint32_t elapsedMs, int ttl, const std::string& word, bool v6 = false);
+// The header line, its columns as the hop lines'.
+std::string TraceHeader(bool v6);
+// A hop line with its values apart.
+TResultLine HopResult(int32_t hop, const std::string& address, uint32_t elapsedMs, int ttl, const char* word,
+                      bool v6 = false);
+// The status word of an answer: OK, TIMEOUT, UNREACHABLE or ERROR.
+const char* HopWord(TReplyKind kind);
 
 // The names of a hop line's values.
 extern const std::vector<std::string> TraceFields;

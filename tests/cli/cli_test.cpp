@@ -26,8 +26,8 @@ protected:
         resolver.Addresses = {{"LocalHost", {127, 0, 0, 1}}, {"target", {10, 78, 3, 2}}};
         resolver.Names = {{"127.0.0.1", "localhost"}, {"127.0.0.10", "ten"}, {"127.0.1.7", "seven"}};
         ping.Reply = {IpStatus::Success, 2, 32};
-        trace.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64),
-                         Answer(TReplyKind::ReplyEcho, "10.78.3.2", 63)};
+        paths.Hops[1] = {3000, TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64};
+        paths.Hops[2] = {3000, TReplyKind::ReplyEcho, "10.78.3.2", 63};
         ports.OpenPorts = {22, 80};
         ports.Services = {{22, "ssh"}, {80, "http"}};
     }
@@ -35,14 +35,14 @@ protected:
     {
         console.Out.clear();
         console.Err.clear();
-        TCliSystem system = {console, sharedResolver, ping, trace, ports};
+        TCliSystem system = {console, sharedResolver, ping, paths, ports};
         return RunConsoleProgram(arguments, system);
     }
     TFakeConsole console;
     std::shared_ptr<TFakeResolver> sharedResolver = std::make_shared<TFakeResolver>();
     TFakeResolver& resolver = *sharedResolver;
     TFakePingProbe ping;
-    TFakeTraceProbe trace;
+    TFakePathProbe paths;
     TFakePortProbe ports;
 };
 
@@ -111,7 +111,7 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
         EXPECT_EQ("", console.Out);
         EXPECT_EQ(std::string("lanwick-cli: ") + c.error + "\n", console.Err);
     }
-    EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Connects.empty());
+    EXPECT_TRUE(ping.Destinations.empty() && paths.Sent.empty() && ports.Connects.empty());
 }
 
 TEST_F(ConsoleProgram, HelpAndVersionGoToStandardOutput)
@@ -158,7 +158,7 @@ TEST_F(ConsoleProgram, TheTextOutputIsTheTabsLinesAndAPingSummary)
               "10.78.1.2        3       64    OK\n"
               "10.78.3.2        3       63    OK\n",
               console.Out);
-    EXPECT_EQ(700, trace.Timeouts[0]);
+    EXPECT_EQ(700, paths.LongestWaitMs);
     EXPECT_EQ(ExitAnswered, Run({"host", "LocalHost"}));
     EXPECT_EQ("127.0.0.1\n", console.Out);
     EXPECT_EQ(ExitAnswered, Run({"host", " 127.0.0.1 "}));
@@ -174,7 +174,7 @@ TEST_F(ConsoleProgram, AnUnknownHostIsSaidOnTheErrorStreamWithNothingOnStandardO
             EXPECT_EQ("", console.Out);
             EXPECT_EQ(std::string("lanwick-cli: ") + command + ": nosuch.test: unknown host\n", console.Err);
         }
-    EXPECT_TRUE(ping.Destinations.empty() && trace.Ttls.empty() && ports.Connects.empty());
+    EXPECT_TRUE(ping.Destinations.empty() && paths.Sent.empty() && ports.Connects.empty());
 }
 
 TEST_F(ConsoleProgram, TheExitStatusSaysWhetherTheTargetAnswered)
@@ -182,9 +182,9 @@ TEST_F(ConsoleProgram, TheExitStatusSaysWhetherTheTargetAnswered)
     ping.Reply = {IpStatus::DestHostUnreachable, 0, 0};
     EXPECT_EQ(ExitNoAnswer, Run({"ping", "LocalHost", "-n", "1"}));
 
-    trace.Replies[1] = Answer(TReplyKind::ReplyUnreachable, "10.78.5.2", 63);
+    paths.Hops[2] = {3000, TReplyKind::ReplyUnreachable, "10.78.5.2", 63};
     EXPECT_EQ(ExitNoAnswer, Run({"trace", "target"}));
-    trace.Replies.resize(1);
+    paths.Hops.erase(2);
     EXPECT_EQ(ExitNoAnswer, Run({"trace", "target"}));
 
     EXPECT_EQ(ExitNoAnswer, Run({"scanport", "LocalHost", "-p", "1000-1023"}));
@@ -204,9 +204,9 @@ TEST_F(ConsoleProgram, NoRouteToTheTargetIsSaidAndStatus2)
     EXPECT_EQ("10.78.3.2         0       0      ERROR (11002)", SplitLines(console.Out)[2]);
     EXPECT_EQ("lanwick-cli: ping: target: no route to the host\n", console.Err);
 
-    trace.Replies = {NoRouteReply(1)};
+    paths.NoRoute = true;
     EXPECT_EQ(ExitTrouble, Run({"trace", "target"}));
-    EXPECT_EQ("0.0.0.0          3       0     UNREACHABLE", SplitLines(console.Out)[1]);
+    EXPECT_EQ("0.0.0.0          0       0     UNREACHABLE", SplitLines(console.Out)[1]);
     EXPECT_EQ("lanwick-cli: trace: target: no route to the host\n", console.Err);
 
     ports.NoRoute = true;
@@ -218,11 +218,11 @@ TEST_F(ConsoleProgram, NoRouteToTheTargetIsSaidAndStatus2)
 // Without an ICMP socket nothing is printed but the reason.
 TEST_F(ConsoleProgram, ASocketThatCannotBeHadIsSaidWithItsReasonAndStatus2)
 {
-    trace.RefuseToOpen = true;
+    paths.RefuseToOpen = true;
     EXPECT_EQ(ExitTrouble, Run({"trace", "target"}));
     EXPECT_EQ("", console.Out);
-    EXPECT_EQ("lanwick-cli: trace: no socket library\n", console.Err);
-    EXPECT_TRUE(trace.Ttls.empty());
+    EXPECT_EQ("lanwick-cli: trace: no ICMP socket\n", console.Err);
+    EXPECT_TRUE(paths.Sent.empty());
 }
 
 TEST_F(ConsoleProgram, OutputThatCannotBeWrittenIsStatus2)
@@ -404,10 +404,11 @@ TEST_F(ConsoleProgram, CtrlCAbandonsTheWaitInFlightAndKeepsWhatWasFound)
     EXPECT_LT(ports.Now, 600u);
 
     console.Interrupt = false;
-    trace.Replies.assign(10, Answer(TReplyKind::ReplyTtlExceeded, "10.0.0.1", 64));
-    trace.OnEcho = [this](int32_t ttl) { console.Interrupt = ttl == 3; };
+    // Pressed while hop 2's answer came; hop 3's would come later.
+    for (int hop = 1; hop <= 10; ++hop)
+        paths.Hops[hop] = {1000u * static_cast<uint64_t>(hop), TReplyKind::ReplyTtlExceeded, "10.0.0.1", 64};
+    paths.OnAwait = [this] { console.Interrupt = paths.Now >= 2000; };
     EXPECT_EQ(ExitInterrupted, Run({"trace", "target"}));
-    EXPECT_EQ((std::vector<int32_t>{1, 2, 3}), trace.Ttls);
     EXPECT_EQ(3u, SplitLines(console.Out).size());
 
     // A lookup interrupted before its answer claims nothing.
@@ -421,16 +422,18 @@ TEST_F(ConsoleProgram, CtrlCAbandonsTheWaitInFlightAndKeepsWhatWasFound)
 
 TEST_F(ConsoleProgram, TraceCanKeepGoingPastASilentHop)
 {
-    trace.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64), Answer(TReplyKind::ReplyTimedOut, "0.0.0.0", 0),
-                     Answer(TReplyKind::ReplyEcho, "10.78.3.2", 62)};
+    paths.Hops[2] = paths.Hops[3] = {3000, TReplyKind::ReplyEcho, "10.78.3.2", 62};
+    paths.Hops.erase(2);
     EXPECT_EQ(ExitNoAnswer, Run({"trace", "target"}));
+    EXPECT_EQ("0.0.0.0          5000    0     TIMEOUT", SplitLines(console.Out).back());
     EXPECT_EQ(3u, SplitLines(console.Out).size());
+    // The silent hop is given up once hop 3 has answered.
     EXPECT_EQ(ExitAnswered, Run({"trace", "target", "--keep-going"}));
     EXPECT_EQ((std::vector<std::string>{"IP               Time    TTL   Status", "10.78.1.2        3       64    OK",
-                                        "0.0.0.0          3       0     TIMEOUT", "10.78.3.2        3       62    OK"}),
+                                        "0.0.0.0          50      0     TIMEOUT", "10.78.3.2        3       62    OK"}),
               SplitLines(console.Out));
     // Past every silent hop up to the hop limit.
-    trace.Replies.clear();
+    paths.Hops.clear();
     EXPECT_EQ(ExitNoAnswer, Run({"trace", "target", "--keep-going", "-h", "5"}));
     EXPECT_EQ("0.0.0.0          0       0     MAX HOPS EXCEEDED", SplitLines(console.Out).back());
     EXPECT_EQ(4u + 2u, SplitLines(console.Out).size());

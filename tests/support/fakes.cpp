@@ -273,3 +273,46 @@ TWatchdog::~TWatchdog()
     done_.notify_all();
     thread_.join();
 }
+
+void TFakePathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
+{
+    LongestWaitMs = longestWaitMs;
+    if (RefuseToOpen)
+        throw std::runtime_error("no ICMP socket");
+    Target = target;
+    ++Opens;
+}
+
+TSendEnd TFakePathProbe::Send(uint32_t probe, int ttl)
+{
+    Sent.push_back({probe, ttl, Now});
+    int nth = ++SentTo[ttl];
+    if (NoRoute)
+        return TSendEnd::NoRoute;
+    auto hop = Hops.find(ttl);
+    if (hop == Hops.end() || (Drops && Drops(ttl, nth)))
+        return TSendEnd::Sent;
+    THopAnswer answer;
+    answer.Probe = probe;
+    answer.Kind = hop->second.Kind;
+    ParseAddressLiteral(hop->second.Source, answer.Source);
+    answer.Ttl = hop->second.Ttl;
+    answer.AtUs = Now + hop->second.AfterUs;
+    for (int copies = Twice ? 2 : 1; copies > 0; --copies)
+        due_.emplace(answer.AtUs, answer);
+    return TSendEnd::Sent;
+}
+
+std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
+{
+    uint64_t until = Now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
+    Now = due_.empty() || due_.begin()->first > until ? until : std::max(Now, due_.begin()->first);
+    if (OnAwait)
+        OnAwait();
+    std::vector<THopAnswer> answers;
+    while (!due_.empty() && due_.begin()->first <= Now) {
+        answers.push_back(due_.begin()->second);
+        due_.erase(due_.begin());
+    }
+    return answers;
+}

@@ -20,6 +20,7 @@
 #include "probes/echo.h"
 #include "probes/hops.h"
 #include "probes/lookup.h"
+#include "probes/paths.h"
 
 class TFakeWidget : public TWidget {
 public:
@@ -171,6 +172,51 @@ public:
     size_t InFlightAtClose = 0;
     std::function<void()> OnAwait;
     int Opens = 0, Closes = 0;
+};
+
+// A path's routers on a clock of its own: a wait passes at once, moving the
+// clock on to the next answer due, or by the whole wait.
+class TFakePathProbe : public TPathProbe {
+public:
+    void Open(const TNetAddress& target, int32_t longestWaitMs) override;
+    void Close() override { ++Closes; }
+    int MostInFlight() override { return Most; }
+    TSendEnd Send(uint32_t probe, int ttl) override;
+    std::vector<THopAnswer> Await(int32_t waitMs) override;
+    uint64_t NowUs() override { return Now; }
+    // Runs once each wait has passed, as a key pressed during it.
+    std::function<void()> OnAwait;
+
+    // How hop ttl answers, after so long; a hop not listed stays silent.
+    struct THop {
+        uint64_t AfterUs;
+        TReplyKind Kind;
+        std::string Source;
+        uint8_t Ttl;
+    };
+    std::map<int, THop> Hops;
+    // The nth request (from 1) to hop ttl goes unanswered when this says so.
+    std::function<bool(int ttl, int nth)> Drops;
+    // Each answer comes twice.
+    bool Twice = false;
+    bool RefuseToOpen = false;
+    bool NoRoute = false;
+    int Most = 64;
+    uint64_t Now = 0;
+
+    struct TSent {
+        uint32_t Probe;
+        int Ttl;
+        uint64_t AtUs;
+    };
+    std::vector<TSent> Sent;
+    std::map<int, int> SentTo;  // requests by hop
+    TNetAddress Target;
+    int32_t LongestWaitMs = 0;
+    int Opens = 0, Closes = 0;
+
+private:
+    std::multimap<uint64_t, THopAnswer> due_;
 };
 
 class TFakeConsole : public TConsole {

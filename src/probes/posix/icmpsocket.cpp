@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
+#include <netinet/icmp6.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,47 +14,71 @@
 #include <ctime>
 #include <system_error>
 
-#include "IdIcmpClient/IdRawHeaders.h"
+#include "core/icmp.h"
 #include "core/waits.h"
 
 namespace {
 
 const int On = 1;
-// What a raw socket takes in: echo replies and the errors that may answer a
-// request, not the echo requests that cross this host (our own included).
-const uint32_t Answers = 1u << IcmpType::EchoReply | 1u << IcmpType::Unreachable | 1u << IcmpType::SourceQuench |
-                         1u << IcmpType::Redirect | 1u << IcmpType::TimeExceeded | 1u << IcmpType::ParameterProblem;
+// Sends of a datagram socket that may fail for an earlier request's error.
+const int SendAttempts = 3;
+// Any datagram fits.
+const size_t BufferSize = 65535;
+// What a raw IPv4 socket takes in: echo replies and the errors that may
+// answer a request, not the echo requests that cross this host (our own
+// included).
+const uint32_t Answers4 = 1u << IcmpType::EchoReply | 1u << IcmpType::Unreachable | 1u << IcmpType::SourceQuench |
+                          1u << IcmpType::Redirect | 1u << IcmpType::TimeExceeded | 1u << IcmpType::ParameterProblem;
+const uint8_t Answers6[] = {Icmp6Type::EchoReply, Icmp6Type::Unreachable, Icmp6Type::PacketTooBig,
+                            Icmp6Type::TimeExceeded, Icmp6Type::ParameterProblem};
 
-uint16_t IdentifierOf(const std::vector<uint8_t>& request)
+int Domain(TFamily family)
 {
-    return ReadLittle16(request.data() + EchoField::Identifier);
+    return family == TFamily::V6 ? AF_INET6 : AF_INET;
 }
 
-uint16_t SequenceOf(const std::vector<uint8_t>& request)
+int Protocol(TFamily family)
 {
-    return ReadLittle16(request.data() + EchoField::Sequence);
+    return family == TFamily::V6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP};
 }
 
-sockaddr_in SocketAddress(const TAddressBytes& address)
+socklen_t SocketAddress(const TNetAddress& address, sockaddr_storage& storage)
 {
-    sockaddr_in to = {};
+    std::memset(&storage, 0, sizeof storage);
+    if (address.IsV6()) {
+        auto& to = reinterpret_cast<sockaddr_in6&>(storage);
+        to.sin6_family = AF_INET6;
+        std::memcpy(&to.sin6_addr, address.Bytes.data(), 16);
+        to.sin6_scope_id = address.ScopeId;
+        return sizeof to;
+    }
+    auto& to = reinterpret_cast<sockaddr_in&>(storage);
     to.sin_family = AF_INET;
-    std::memcpy(&to.sin_addr, address.data(), address.size());
-    return to;
+    std::memcpy(&to.sin_addr, address.Bytes.data(), 4);
+    return sizeof to;
 }
 
-TAddressBytes AddressOf(const sockaddr_in& from)
+TNetAddress AddressOf(const sockaddr* from)
 {
-    TAddressBytes address;
-    std::memcpy(address.data(), &from.sin_addr, address.size());
+    TNetAddress address;
+    if (from->sa_family == AF_INET6) {
+        const auto* peer = reinterpret_cast<const sockaddr_in6*>(from);
+        address.Family = TFamily::V6;
+        std::memcpy(address.Bytes.data(), &peer->sin6_addr, 16);
+        address.ScopeId = peer->sin6_scope_id;
+    } else if (from->sa_family == AF_INET) {
+        std::memcpy(address.Bytes.data(), &reinterpret_cast<const sockaddr_in*>(from)->sin_addr, 4);
+    }
     return address;
 }
 
-// The time-to-live the system reports beside a datagram (IP_RECVTTL).
+// The time-to-live (IP_TTL) or hop limit (IPV6_HOPLIMIT) the system
+// reports beside a message.
 uint8_t TtlOf(msghdr& message)
 {
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item))
-        if (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL) {
+        if ((item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL) ||
+            (item->cmsg_level == IPPROTO_IPV6 && item->cmsg_type == IPV6_HOPLIMIT)) {
             int ttl = 0;
             std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
             return static_cast<uint8_t>(ttl);
@@ -61,44 +86,65 @@ uint8_t TtlOf(msghdr& message)
     return 0;
 }
 
+void Fill(TIcmpSocket::TAnswer& answer, const TIcmpFields& fields)
+{
+    answer.Arrived = true;
+    answer.Type = fields.Type;
+    answer.Code = fields.Code;
+    answer.Sequence = fields.Sequence;
+    answer.EchoedBytes = fields.EchoedBytes;
+}
+
 } // namespace
 
 uint32_t MonotonicMs()
 {
+    return static_cast<uint32_t>(MonotonicUs() / 1000);
+}
+
+uint64_t MonotonicUs()
+{
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<uint32_t>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000 + static_cast<uint64_t>(now.tv_nsec / 1000);
 }
 
-std::vector<uint8_t> PingRequest(uint16_t identifier, uint16_t sequence, uint32_t dataSize)
+bool IsNoRoute(int error)
 {
-    std::vector<uint8_t> request(EchoField::HeaderSize + dataSize, 0);
-    request[EchoField::Type] = IcmpType::EchoRequest;
-    WriteLittle16(request.data() + EchoField::Identifier, identifier);
-    WriteLittle16(request.data() + EchoField::Sequence, sequence);
-    WriteLittle16(request.data() + EchoField::Checksum, InternetChecksum(request.data(), request.size()));
-    return request;
+    return error == ENETUNREACH || error == EHOSTUNREACH;
 }
 
-void TIcmpSocket::Open()
+void TIcmpSocket::Open(TFamily family)
 {
     Close();
-    socket_ = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    family_ = family;
+    socket_ = socket(Domain(family), SOCK_RAW | SOCK_CLOEXEC, Protocol(family));
     raw_ = socket_ >= 0;
     if (!raw_)
-        socket_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        socket_ = socket(Domain(family), SOCK_DGRAM | SOCK_CLOEXEC, Protocol(family));
     if (socket_ < 0)
         throw std::system_error(errno, std::generic_category(),
                                 "no ICMP socket (run as root, or allow this group in net.ipv4.ping_group_range)");
-    if (raw_) {
-        icmp_filter filter = {~Answers};
+    if (family == TFamily::V6) {
+        setsockopt(socket_, IPPROTO_IPV6, IPV6_RECVHOPLIMIT, &On, sizeof On);
+        if (raw_) {
+            icmp6_filter filter;
+            ICMP6_FILTER_SETBLOCKALL(&filter);
+            for (uint8_t type : Answers6)
+                ICMP6_FILTER_SETPASS(type, &filter);
+            setsockopt(socket_, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
+        } else {
+            setsockopt(socket_, IPPROTO_IPV6, IPV6_RECVERR, &On, sizeof On);
+        }
+    } else if (raw_) {
+        icmp_filter filter = {~Answers4};
         setsockopt(socket_, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
     } else {
         setsockopt(socket_, IPPROTO_IP, IP_RECVERR, &On, sizeof On);
         setsockopt(socket_, IPPROTO_IP, IP_RECVTTL, &On, sizeof On);
     }
     ttl_ = 0;
-    buffer_.assign(ReplyBufferSize, 0);
+    buffer_.assign(BufferSize, 0);
 }
 
 void TIcmpSocket::Close()
@@ -108,134 +154,169 @@ void TIcmpSocket::Close()
     socket_ = -1;
 }
 
-int TIcmpSocket::Send(const TAddressBytes& destination, const std::vector<uint8_t>& request, int ttl)
+uint16_t TIcmpSocket::Identifier() const
 {
-    // -1 is the system's default time-to-live.
-    if (ttl != ttl_) {
-        int hops = ttl > 0 ? ttl : -1;
-        setsockopt(socket_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
-        ttl_ = ttl;
-    }
-    sockaddr_in to = SocketAddress(destination);
-    return sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) >= 0
-               ? 0
-               : errno;
+    if (raw_)
+        return static_cast<uint16_t>(getpid());
+    sockaddr_storage local = {};
+    socklen_t length = sizeof local;
+    getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(local).sin6_port
+                                             : reinterpret_cast<sockaddr_in&>(local).sin_port);
 }
 
-TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TAddressBytes& destination, const std::vector<uint8_t>& request,
+// -1 is the system's default time-to-live.
+void TIcmpSocket::SetTtl(int ttl)
+{
+    if (ttl == ttl_)
+        return;
+    int hops = ttl > 0 ? ttl : -1;
+    if (family_ == TFamily::V6)
+        setsockopt(socket_, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &hops, sizeof hops);
+    else
+        setsockopt(socket_, IPPROTO_IP, IP_TTL, &hops, sizeof hops);
+    ttl_ = ttl;
+}
+
+int TIcmpSocket::Send(const TNetAddress& destination, const std::vector<uint8_t>& request, int ttl)
+{
+    if (destination.IsUnspecified())
+        return EDESTADDRREQ;
+    SetTtl(ttl);
+    sockaddr_storage to;
+    socklen_t length = SocketAddress(destination, to);
+    // A datagram socket hands the error that answered an earlier request
+    // (time exceeded, unreachable) to the next send, as its failure, and
+    // sends nothing: the send is made again. Only a failure that stays is
+    // the system's own.
+    int failure = 0;
+    for (int attempt = 0; attempt < (raw_ ? 1 : SendAttempts); ++attempt) {
+        failure = sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), length) >= 0
+                      ? 0
+                      : errno;
+        if (!IsNoRoute(failure))
+            break;
+    }
+    return failure;
+}
+
+bool TIcmpSocket::WaitReadable(int32_t ms)
+{
+    pollfd ready = {socket_, POLLIN, 0};
+    return poll(&ready, 1, ms) > 0;
+}
+
+TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TNetAddress& destination, const std::vector<uint8_t>& request,
                                            int ttl, int32_t timeoutMs, TPump& pump)
 {
     TAnswer answer;
     const TSlicedWait wait(MonotonicMs(), timeoutMs);
     // A send that fails, or a host that did not resolve, waits out its time;
     // one refused for lack of a route is unreachable at once.
-    int failure = destination == TAddressBytes{0, 0, 0, 0} ? EDESTADDRREQ : Send(destination, request, ttl);
-    if (failure == ENETUNREACH || failure == EHOSTUNREACH) {
+    int failure = Send(destination, request, ttl);
+    if (IsNoRoute(failure)) {
         answer.Arrived = answer.NoRoute = true;
-        answer.Type = IcmpType::Unreachable;
+        answer.Type = family_ == TFamily::V6 ? Icmp6Type::Unreachable : IcmpType::Unreachable;
         answer.Code = failure == ENETUNREACH ? UnreachableCode::Net : UnreachableCode::Host;
         return answer;
     }
-    bool sent = failure == 0;
+    const uint16_t sequence = static_cast<uint16_t>(request[EchoField::Sequence] << 8 | request[EchoField::Sequence + 1]);
     // An answer from this host is often queued before the send returns.
-    short events = sent ? POLLIN : 0;
-    for (;;) {
-        while (events && wait.Remaining(MonotonicMs()) > 0 && ReceiveAny(events, request, answer))
-            if (answer.Arrived)
-                return answer;
+    for (bool readable = true;;) {
+        while (readable && wait.Remaining(MonotonicMs()) > 0) {
+            TAnswer got;
+            if (!ReceiveOne(got))
+                break;
+            if (got.Arrived && got.Sequence == sequence)
+                return got;
+        }
         if (wait.Remaining(MonotonicMs()) == 0)
             return answer;
-        pollfd ready = {socket_, POLLIN, 0};
-        int woke = poll(sent ? &ready : nullptr, sent ? 1 : 0, wait.Slice(MonotonicMs()));
-        events = woke > 0 ? ready.revents : 0;
-        if (woke <= 0)
+        readable = WaitReadable(wait.Slice(MonotonicMs()));
+        if (!readable)
             pump.Pump();
         if (pump.Ending())
             return answer;
     }
 }
 
-// Reads one waiting datagram, or error: false when nothing was waiting. The
-// answer has Arrived when it was the one to our request.
-bool TIcmpSocket::ReceiveAny(short& events, const std::vector<uint8_t>& request, TAnswer& answer)
+bool TIcmpSocket::ReceiveOne(TAnswer& answer)
 {
-    if (raw_)
-        return ReceiveRaw(IdentifierOf(request), SequenceOf(request), answer);
-    if (events & POLLERR) {
-        if (ReceiveError(SequenceOf(request), answer))
-            return true;
-        events &= static_cast<short>(~POLLERR);
-    }
-    return ReceiveDatagram(SequenceOf(request), answer);
-}
-
-bool TIcmpSocket::ReceiveRaw(uint16_t identifier, uint16_t sequence, TAnswer& answer)
-{
-    ssize_t count = recv(socket_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-    if (count < 0)
-        return false;
-    if (!AnswersProbe(buffer_.data(), static_cast<int>(count), identifier, sequence))
+    answer = TAnswer();
+    if (!raw_ && ReceiveError(answer))
         return true;
-    const size_t icmp = IcmpOffset(buffer_.data());
-    answer.Arrived = true;
-    answer.Type = buffer_[icmp];
-    answer.Code = buffer_[icmp + 1];
-    std::memcpy(answer.Source.data(), &buffer_[IpField::Source], answer.Source.size());
-    answer.Ttl = buffer_[IpField::Ttl];
-    answer.EchoedBytes = static_cast<size_t>(count) - icmp - EchoField::HeaderSize;
-    return true;
+    return ReceiveAnswer(answer);
 }
 
-ssize_t TIcmpSocket::ReceiveMessage(int flags, sockaddr_in& peer, msghdr& message)
+ssize_t TIcmpSocket::ReceiveMessage(int flags, sockaddr_storage& peer, msghdr& message)
 {
     data_ = {buffer_.data(), buffer_.size()};
     message = {&peer, sizeof peer, &data_, 1, control_, sizeof control_, 0};
     return recvmsg(socket_, &message, flags | MSG_DONTWAIT);
 }
 
-// The system hands a datagram socket only the echo replies that carry its
-// own identifier, as the ICMP message alone.
-bool TIcmpSocket::ReceiveDatagram(uint16_t sequence, TAnswer& answer)
+// An echo reply, or (on a raw socket) an error quoting one of our requests.
+// A raw IPv4 socket reads the IP header too; the others read the message,
+// with the sender and the hop limit beside it. A datagram socket is handed
+// only the replies to its own identifier.
+bool TIcmpSocket::ReceiveAnswer(TAnswer& answer)
 {
-    sockaddr_in from = {};
+    sockaddr_storage from = {};
     msghdr message;
     ssize_t count = ReceiveMessage(0, from, message);
     if (count < 0)
         return false;
-    if (count < static_cast<ssize_t>(EchoField::HeaderSize) || buffer_[EchoField::Type] != IcmpType::EchoReply ||
-        ReadLittle16(buffer_.data() + EchoField::Sequence) != sequence)
+    const uint8_t* data = buffer_.data();
+    const size_t size = static_cast<size_t>(count);
+    TIcmpFields fields;
+    bool ours;
+    if (!raw_)
+        ours = ReadEchoReply(family_, data, size, fields);
+    else if (family_ == TFamily::V6)
+        ours = ReadIcmp6Message(data, size, fields) && fields.Identifier == Identifier();
+    else
+        ours = ReadIcmp4Datagram(data, size, fields) && fields.Identifier == Identifier();
+    if (!ours)
         return true;
-    answer.Arrived = true;
-    answer.Type = IcmpType::EchoReply;
-    answer.Source = AddressOf(from);
-    answer.Ttl = TtlOf(message);
-    answer.EchoedBytes = static_cast<size_t>(count) - EchoField::HeaderSize;
+    Fill(answer, fields);
+    if (raw_ && family_ == TFamily::V4) {
+        answer.Source = TNetAddress::V4(fields.Source);
+        answer.Ttl = fields.Ttl;
+    } else {
+        answer.Source = AddressOf(reinterpret_cast<const sockaddr*>(&from));
+        answer.Ttl = TtlOf(message);
+    }
     return true;
 }
 
-// An ICMP error about one of our requests: the request itself comes back,
-// with the error, the router that sent it and its time-to-live beside it.
-bool TIcmpSocket::ReceiveError(uint16_t sequence, TAnswer& answer)
+// An ICMP error about one of our requests on a datagram socket: the request
+// itself comes back, with the error, the router that sent it and its
+// time-to-live beside it.
+bool TIcmpSocket::ReceiveError(TAnswer& answer)
 {
-    sockaddr_in to = {};
+    sockaddr_storage to = {};
     msghdr message;
     ssize_t count = ReceiveMessage(MSG_ERRQUEUE, to, message);
     if (count < 0)
         return false;
-    if (count < static_cast<ssize_t>(EchoField::HeaderSize) ||
-        ReadLittle16(buffer_.data() + EchoField::Sequence) != sequence)
+    TIcmpFields fields;
+    if (!ReadReturnedRequest(family_, buffer_.data(), static_cast<size_t>(count), fields))
         return true;
     for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
-        if (item->cmsg_level != IPPROTO_IP || item->cmsg_type != IP_RECVERR)
+        bool error4 = item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_RECVERR;
+        bool error6 = item->cmsg_level == IPPROTO_IPV6 && item->cmsg_type == IPV6_RECVERR;
+        if (!error4 && !error6)
             continue;
-        const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(item));
-        if (error->ee_origin != SO_EE_ORIGIN_ICMP)
+        sock_extended_err error;
+        std::memcpy(&error, CMSG_DATA(item), sizeof error);
+        if (error.ee_origin != SO_EE_ORIGIN_ICMP && error.ee_origin != SO_EE_ORIGIN_ICMP6)
             return true;
-        const auto* offender = reinterpret_cast<const sockaddr_in*>(SO_EE_OFFENDER(error));
-        answer.Arrived = true;
-        answer.Type = error->ee_type;
-        answer.Code = error->ee_code;
-        answer.Source = AddressOf(*offender);
+        const auto* offender = reinterpret_cast<const sockaddr*>(SO_EE_OFFENDER(
+            reinterpret_cast<const sock_extended_err*>(CMSG_DATA(item))));
+        fields.Type = error.ee_type;
+        fields.Code = error.ee_code;
+        Fill(answer, fields);
+        answer.Source = AddressOf(offender);
         answer.Ttl = TtlOf(message);
         return true;
     }

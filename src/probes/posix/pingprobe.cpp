@@ -1,8 +1,7 @@
 #include "pingprobe.h"
 
-#include <unistd.h>
-
 #include "IdIcmpClient/IdRawHeaders.h"
+#include "core/icmp.h"
 
 namespace {
 
@@ -33,9 +32,10 @@ uint32_t IpStatusOf(uint8_t type, uint8_t code)
 
 TEchoReply TPosixPingProbe::Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump)
 {
-    std::vector<uint8_t> request = PingRequest(static_cast<uint16_t>(getpid()), sequence_++, dataSize);
+    std::vector<uint8_t> request = EchoRequest(TFamily::V4, socket_.Identifier(), sequence_++, dataSize, 0);
     uint32_t sent = MonotonicMs();
-    TIcmpSocket::TAnswer answer = socket_.Exchange(destination, request, 0, static_cast<int32_t>(timeoutMs), pump);
+    TIcmpSocket::TAnswer answer =
+        socket_.Exchange(TNetAddress::V4(destination), request, 0, static_cast<int32_t>(timeoutMs), pump);
     TEchoReply reply;
     reply.Status = answer.Arrived ? IpStatusOf(answer.Type, answer.Code) : IpStatus::ReqTimedOut;
     reply.RoundTripTime = answer.Arrived ? MonotonicMs() - sent : 0;

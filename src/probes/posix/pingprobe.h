@@ -7,7 +7,7 @@
 
 class TPosixPingProbe : public TPingProbe {
 public:
-    void Open() override { socket_.Open(); }
+    void Open() override { socket_.Open(TFamily::V4); }
     void Close() override { socket_.Close(); }
     TEchoReply Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
 

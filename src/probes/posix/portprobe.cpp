@@ -33,11 +33,6 @@ int PendingError(int s)
     return error;
 }
 
-bool IsNoRoute(int error)
-{
-    return error == ENETUNREACH || error == EHOSTUNREACH;
-}
-
 // An open port's connection is reset rather than closed: the scan leaves no
 // connection waiting out its time on either side.
 void Reset(int s)

@@ -7,18 +7,10 @@
 #include <cstring>
 
 #include "core/echoreply.h"
+#include "probes/echo.h"
 #include "core/waits.h"
 
 namespace {
-
-// "IcmpSendEcho2 function": the reply buffer holds an ICMP_ECHO_REPLY, the
-// request's data, 8 more bytes for an ICMP error message, and an
-// IO_STATUS_BLOCK; with less the call may fail with IP_BUF_TOO_SMALL.
-size_t ReplyBufferSize(size_t dataSize)
-{
-    const size_t errorMessage = 8;
-    return sizeof(ICMP_ECHO_REPLY) + dataSize + errorMessage + sizeof(IO_STATUS_BLOCK);
-}
 
 // "RequestData: a pointer to a buffer" even when it holds no byte.
 char NoData = 0;
@@ -26,14 +18,14 @@ char NoData = 0;
 // request counts as lost.
 const uint32_t CompletionGrace = 2000;
 
-bool IsIpStatus(DWORD code)
+} // namespace
+
+size_t ServiceReplySize(size_t dataSize)
 {
-    return code >= IP_STATUS_BASE && code <= IP_GENERAL_FAILURE;
+    const size_t errorMessage = 8;
+    return sizeof(ICMP_ECHO_REPLY) + dataSize + errorMessage + sizeof(IO_STATUS_BLOCK);
 }
 
-// "IcmpSendEcho2 function" says no more of a request it could not send than
-// IP_GENERAL_FAILURE, which is what Windows answers when it has no route to
-// the destination; the route table tells ("GetBestInterface function").
 bool HasRoute(const TAddressBytes& destination)
 {
     IPAddr address;
@@ -42,7 +34,26 @@ bool HasRoute(const TAddressBytes& destination)
     return GetBestInterface(address, &index) == NO_ERROR;
 }
 
-} // namespace
+bool IsIpStatus(DWORD code)
+{
+    return code >= IP_STATUS_BASE && code <= IP_GENERAL_FAILURE;
+}
+
+bool IsUnreachableStatus(uint32_t status)
+{
+    switch (status) {
+    case IpStatus::DestNetUnreachable:
+    case IpStatus::DestHostUnreachable:
+    case IpStatus::DestProtUnreachable:
+    case IpStatus::DestPortUnreachable:
+    case IpStatus::BadRoute:
+    case IpStatus::BadDestination:
+    case IpStatus::DestUnreachable:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump)
 {
@@ -110,7 +121,7 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
 TIcmpAnswer TIcmpService::Echo(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl,
                                uint32_t timeoutMs, TPump& pump)
 {
-    size_t replySize = ReplyBufferSize(data.size());
+    size_t replySize = ServiceReplySize(data.size());
     if (reply_.size() != replySize)
         reply_.assign(replySize, 0);
     Send(destination, data, ttl, timeoutMs, pump);

@@ -16,6 +16,19 @@
 // pump's host is ending.
 bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump);
 
+// "IcmpSendEcho2 function": the reply buffer holds an ICMP_ECHO_REPLY, the
+// request's data, 8 more bytes for an ICMP error message, and an
+// IO_STATUS_BLOCK; with less the call may fail with IP_BUF_TOO_SMALL.
+size_t ServiceReplySize(size_t dataSize);
+// Whether the route table has a way to destination ("GetBestInterface
+// function"): the service says no more of a request it could not send than
+// IP_GENERAL_FAILURE.
+bool HasRoute(const TAddressBytes& destination);
+// The service's statuses that say the destination cannot be reached.
+bool IsUnreachableStatus(uint32_t status);
+// Whether a failure's code is one of the service's IP statuses.
+bool IsIpStatus(DWORD code);
+
 // The service's record of one echo request.
 struct TIcmpAnswer {
     uint32_t Status = 0;

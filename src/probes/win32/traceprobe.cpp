@@ -24,22 +24,6 @@ private:
     UINT previous_;
 };
 
-bool IsUnreachable(uint32_t status)
-{
-    switch (status) {
-    case IpStatus::DestNetUnreachable:
-    case IpStatus::DestHostUnreachable:
-    case IpStatus::DestProtUnreachable:
-    case IpStatus::DestPortUnreachable:
-    case IpStatus::BadRoute:
-    case IpStatus::BadDestination:
-    case IpStatus::DestUnreachable:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The service's answer as the raw path would have read it.
 TReplyStatus ReplyOf(const TIcmpAnswer& answer)
 {
@@ -55,7 +39,7 @@ TReplyStatus ReplyOf(const TIcmpAnswer& answer)
         reply.IcmpType = IcmpType::EchoReply;
     } else if (answer.Status == IpStatus::TtlExpiredTransit) {
         reply.IcmpType = IcmpType::TimeExceeded;
-    } else if (IsUnreachable(answer.Status)) {
+    } else if (IsUnreachableStatus(answer.Status)) {
         reply.IcmpType = IcmpType::Unreachable;
     } else {
         reply.IcmpType = IcmpType::ParameterProblem;

@@ -1,0 +1,44 @@
+// Echo requests with chosen time-to-live values, many in flight at once, as
+// the console program's trace sends them: each answer is known by the
+// number its request was sent with.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "IdIcmpClient/IdRawHeaders.h"
+#include "core/address.h"
+
+// An answer to one request.
+struct THopAnswer {
+    uint32_t Probe = 0;  // the request's number
+    TReplyKind Kind = TReplyKind::ReplyError;  // an echo reply, time exceeded, unreachable, or another error
+    TNetAddress Source;
+    uint8_t Ttl = 0;     // the answer's own time-to-live (hop limit)
+    uint64_t AtUs = 0;   // when it arrived, on the probe's clock
+};
+
+// How a request left.
+enum class TSendEnd : uint8_t {
+    Sent,     // on its way (or lost on the way: only its wait tells)
+    NoRoute,  // the system has no route to the target: nothing was sent
+};
+
+class TPathProbe {
+public:
+    virtual ~TPathProbe() = default;
+    // Makes ready for requests to target, none waited for longer than
+    // longestWaitMs. Throws, with the system's reason, when no ICMP may be
+    // had.
+    virtual void Open(const TNetAddress& target, int32_t longestWaitMs) = 0;
+    // Gives up every request still in flight.
+    virtual void Close() = 0;
+    // How many requests may be in flight at once.
+    virtual int MostInFlight() = 0;
+    virtual TSendEnd Send(uint32_t probe, int ttl) = 0;
+    // Waits up to waitMs (0 polls) for answers to the requests in flight:
+    // the answers that came, late and repeated ones included.
+    virtual std::vector<THopAnswer> Await(int32_t waitMs) = 0;
+    // Microseconds of a clock that only goes forward.
+    virtual uint64_t NowUs() = 0;
+};

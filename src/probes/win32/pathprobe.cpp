@@ -1,0 +1,164 @@
+#include "pathprobe.h"
+
+#include <iphlpapi.h>
+#include <icmpapi.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "core/echoreply.h"
+#include "core/threads.h"
+#include "icmpservice.h"
+#include "probes/echo.h"
+#include "probes/hops.h"
+
+namespace {
+
+// The data of a request through the service, as the window's trace sends.
+const size_t DataSize = 32;
+const char DataByte = 0x45;
+// "WaitForMultipleObjects function": at most MAXIMUM_WAIT_OBJECTS handles.
+const int MostRequests = MAXIMUM_WAIT_OBJECTS;
+// How long past its own timeout the service may take to end a request.
+const DWORD CompletionGrace = 1000;
+
+TReplyKind KindOfStatus(uint32_t status)
+{
+    if (status == IpStatus::Success)
+        return TReplyKind::ReplyEcho;
+    if (status == IpStatus::TtlExpiredTransit)
+        return TReplyKind::ReplyTtlExceeded;
+    return IsUnreachableStatus(status) ? TReplyKind::ReplyUnreachable : TReplyKind::ReplyError;
+}
+
+bool Completed(HANDLE event)
+{
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+} // namespace
+
+TWinPathProbe::TRequest::~TRequest()
+{
+    if (Event)
+        CloseHandle(Event);
+}
+
+void TWinPathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
+{
+    Close();
+    service_ = IcmpCreateFile();
+    if (service_ == INVALID_HANDLE_VALUE)
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "no ICMP service");
+    target_ = target;
+    timeoutMs_ = static_cast<uint32_t>(longestWaitMs > 0 ? longestWaitMs : 0);
+}
+
+// "IcmpCloseHandle function" does not say what becomes of requests still
+// pending, nor of the buffers they were given; under Wine a process that
+// ends with requests pending leaves the ICMP service hanging for the next
+// one. The requests given up early (a silent hop, a hop past the target)
+// are let end at their own timeout before the handle is closed.
+void TWinPathProbe::Close()
+{
+    if (service_ != INVALID_HANDLE_VALUE) {
+        const DWORD until = GetTickCount() + timeoutMs_ + CompletionGrace;
+        for (const auto& request : pending_) {
+            DWORD now = GetTickCount();
+            WaitForSingleObject(request->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
+        }
+        IcmpCloseHandle(service_);
+    }
+    service_ = INVALID_HANDLE_VALUE;
+    pending_.clear();
+}
+
+int TWinPathProbe::MostInFlight()
+{
+    return MostRequests;
+}
+
+TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
+{
+    auto request = std::make_unique<TRequest>();
+    request->Probe = probe;
+    request->Event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::vector<char> data(DataSize, DataByte);
+    request->Reply.assign(ServiceReplySize(data.size()), 0);
+    // A request that fails without touching the record must not read as an
+    // answer.
+    reinterpret_cast<ICMP_ECHO_REPLY*>(request->Reply.data())->Status = IP_GENERAL_FAILURE;
+    IP_OPTION_INFORMATION options;
+    std::memset(&options, 0, sizeof options);
+    options.Ttl = HopTtl(ttl);
+    IPAddr address;
+    std::memcpy(&address, target_.Bytes.data(), sizeof address);
+    DWORD answers = IcmpSendEcho2(service_, request->Event, nullptr, nullptr, address, data.data(),
+                                  static_cast<WORD>(data.size()), &options, request->Reply.data(),
+                                  static_cast<DWORD>(request->Reply.size()), timeoutMs_);
+    if (answers == 0 && GetLastError() != ERROR_IO_PENDING && !HasRoute(target_.V4Bytes()))
+        return TSendEnd::NoRoute;
+    pending_.push_back(std::move(request));
+    return TSendEnd::Sent;
+}
+
+// The newest requests are waited for together (those the trace still
+// waits for); every pending one is looked at after the wait.
+std::vector<THopAnswer> TWinPathProbe::Await(int32_t waitMs)
+{
+    std::vector<THopAnswer> answers = TakeCompleted();
+    if (!answers.empty() || pending_.empty() || waitMs <= 0)
+        return answers;
+    std::vector<HANDLE> events;
+    const size_t most = MostRequests;
+    for (size_t i = pending_.size() > most ? pending_.size() - most : 0; i < pending_.size(); ++i)
+        events.push_back(pending_[i]->Event);
+    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(waitMs));
+    return TakeCompleted();
+}
+
+// "IcmpParseReplies function" reads the completed buffer, or fails with the
+// request's IP status; the record is read in whichever layout a 64-bit
+// Windows left. A request the service gave up (IP_REQ_TIMED_OUT) has no
+// answer: the trace times it out itself.
+std::vector<THopAnswer> TWinPathProbe::TakeCompleted()
+{
+    std::vector<THopAnswer> answers;
+    uint64_t now = NowUs();
+    for (auto request = pending_.begin(); request != pending_.end();) {
+        if (!Completed((*request)->Event)) {
+            ++request;
+            continue;
+        }
+        std::vector<char>& reply = (*request)->Reply;
+        DWORD parsed = IcmpParseReplies(reply.data(), static_cast<DWORD>(reply.size()));
+        DWORD failure = GetLastError();
+        TEchoRecord record;
+        bool read = ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), record);
+        uint32_t status = parsed == 0 && IsIpStatus(failure) ? failure : record.Status;
+        if (read && status != IpStatus::ReqTimedOut) {
+            THopAnswer answer;
+            answer.Probe = (*request)->Probe;
+            answer.Kind = KindOfStatus(status);
+            answer.Source = TNetAddress::V4(record.Address);
+            answer.Ttl = record.Ttl;
+            answer.AtUs = now;
+            answers.push_back(answer);
+        }
+        request = pending_.erase(request);
+    }
+    return answers;
+}
+
+uint64_t TWinPathProbe::NowUs()
+{
+    static const LONGLONG countsPerSecond = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return frequency.QuadPart;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<uint64_t>(counter.QuadPart / countsPerSecond * 1000000 +
+                                 counter.QuadPart % countsPerSecond * 1000000 / countsPerSecond);
+}

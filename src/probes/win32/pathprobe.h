@@ -1,0 +1,39 @@
+// The console program's trace requests through the system's ICMP service:
+// IcmpSendEcho2 with an event per request, many in flight at once, which
+// needs no administrator and no firewall exception.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "probes/paths.h"
+
+class TWinPathProbe : public TPathProbe {
+public:
+    ~TWinPathProbe() override { Close(); }
+    void Open(const TNetAddress& target, int32_t longestWaitMs) override;
+    void Close() override;
+    int MostInFlight() override;
+    TSendEnd Send(uint32_t probe, int ttl) override;
+    std::vector<THopAnswer> Await(int32_t waitMs) override;
+    uint64_t NowUs() override;
+
+private:
+    // One request: its event and the buffer the service writes its reply
+    // to, both kept until it has completed or the service is closed.
+    struct TRequest {
+        uint32_t Probe = 0;
+        HANDLE Event = nullptr;
+        std::vector<char> Reply;
+        ~TRequest();
+    };
+    std::vector<THopAnswer> TakeCompleted();
+
+    HANDLE service_ = INVALID_HANDLE_VALUE;
+    TNetAddress target_;
+    uint32_t timeoutMs_ = 0;
+    std::vector<std::unique_ptr<TRequest>> pending_;
+};

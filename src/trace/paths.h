@@ -1,0 +1,101 @@
+// The console program's trace: requests for many hops in flight at once,
+// each answer matched to its request, one line per hop in hop order as
+// each hop is settled; and the report of many rounds, with each hop's loss
+// and delay. The window's Trace keeps its own run (trace.h), one hop after
+// another; the lines are the same.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/address.h"
+#include "core/pump.h"
+#include "core/widgets.h"
+#include "probes/paths.h"
+
+struct TPathSettings {
+    int32_t TimeoutMs = 5000;  // the longest wait of a request
+    int32_t MaxHops = 40;      // hops 1 to MaxHops - 1 are asked
+    // Past a hop that does not answer, up to the target, an unreachable
+    // answer or the hop limit. Without it the first silent hop ends the
+    // trace, after its whole wait, as the tab's trace does.
+    bool KeepGoing = false;
+};
+
+// How a trace ended.
+enum class TPathEnd {
+    Target,       // the target answered
+    Unreachable,  // a router said the target cannot be reached, or an error
+    NoRoute,      // the system has no route to the target
+    Silent,       // a hop did not answer
+    MaxHops,      // the hop limit came first
+    Stopped,      // the host went away (Ctrl+C)
+};
+
+// When a request that has no answer yet is given up: at its whole wait, or,
+// once a farther hop has answered, at Near times that hop's round trip (as
+// traceroute's -w 5,3,10), but not before Floor: a router that was silent
+// so far is not waited for longer than the path shows it needs.
+namespace PathWaits {
+const uint64_t FloorUs = 50000;
+const uint64_t Near = 10;
+// Requests in flight beyond the farthest hop that answered: a few, so
+// that a router that answers unreachable for the target is not asked for
+// many answers its limit would refuse. Once those have stayed silent past
+// the near wait, the rest up to the hop limit go out together, so that a
+// silent tail costs one wait.
+const int Ahead = 4;
+}
+
+// Traces the path the probe was opened for, to a target of this family:
+// the header, then one line per hop.
+TPathEnd TracePath(TPathProbe& probe, TFamily family, const TPathSettings& settings, TResultList& list, TPump& pump);
+
+// One hop of a report.
+struct THopStats {
+    int Hop = 0;
+    bool Answered = false;
+    TNetAddress Address;  // the first that answered for the hop
+    uint32_t Sent = 0, Received = 0;
+    uint64_t LastUs = 0, BestUs = 0, WorstUs = 0;
+    double SumUs = 0, SumSquaresUs = 0;
+
+    double LossPercent() const;
+    double AverageMs() const;
+    // The sample standard deviation; 0 below two answers.
+    double StDevMs() const;
+    void Add(uint64_t roundTripUs);
+};
+
+struct TPathReport {
+    std::vector<THopStats> Hops;  // hop 1 to the path's end
+    TPathEnd End = TPathEnd::MaxHops;
+    // The path went silent: no answer came past this hop (0: none at all),
+    // and the report stopped a few silent hops after it.
+    int SilentAfter = -1;
+};
+
+// Requests per hop of a report that a router answers in one burst; after
+// them the rounds are a second apart, the rate a router answers at.
+namespace PathRounds {
+const int Burst = 5;
+const uint64_t IntervalUs = 1000000;
+// Silent hops a report asks past the last that answered.
+const int SilentTail = 3;
+}
+
+// rounds rounds of one request per hop up to the path's end; the first
+// finds that end.
+TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump);
+
+// A report's line: hop, address (??? when it never answered), loss, sent,
+// and the last, average, best and worst round trip and its deviation in ms.
+// The address column is 16 characters wide, 40 when the path is IPv6.
+std::string ReportLine(const THopStats& hop, bool v6);
+std::string ReportHeader(bool v6);
+
+// The names of a report line's values.
+extern const std::vector<std::string> ReportFields;
+// A report's lines, each with its values apart.
+std::vector<TResultLine> ReportLines(const TPathReport& report, bool v6);

@@ -1,0 +1,272 @@
+// The console program's trace over a fake path on a fake clock: many hops
+// asked at once, lines in hop order, silent hops given up early once a
+// farther hop answered, the tab's rule without --keep-going, late and
+// repeated answers, the report's rounds and numbers.
+#include <gtest/gtest.h>
+
+#include "support/fakes.h"
+#include "trace/paths.h"
+#include "trace/trace.h"
+
+namespace {
+
+using K = TReplyKind;
+
+const char Header[] = "IP               Time    TTL   Status";
+
+class PathRun : public ::testing::Test {
+protected:
+    // Routers 1 to routers answer time exceeded, hop k after k ms; the
+    // target, one hop further, echoes.
+    void Chain(int routers)
+    {
+        for (int hop = 1; hop <= routers; ++hop)
+            probe.Hops[hop] = {1000u * static_cast<uint64_t>(hop), K::ReplyTtlExceeded, Router(hop), uint8_t(65 - hop)};
+        probe.Hops[routers + 1] = {1000u * static_cast<uint64_t>(routers + 1), K::ReplyEcho, "10.90.5.2",
+                                   uint8_t(64 - routers)};
+    }
+    static std::string Router(int hop) { return "10.90.0." + std::to_string(hop); }
+
+    TPathEnd Trace(bool keepGoing, int32_t maxHops = 40, int32_t timeoutMs = 5000)
+    {
+        TPathSettings settings;
+        settings.KeepGoing = keepGoing;
+        settings.MaxHops = maxHops;
+        settings.TimeoutMs = timeoutMs;
+        return TracePath(probe, TFamily::V4, settings, list, pump);
+    }
+    // The hop lines, without the header.
+    std::vector<std::string> Hops() const
+    {
+        std::vector<std::string> texts = list.Texts();
+        EXPECT_EQ(Header, texts.front());
+        return std::vector<std::string>(texts.begin() + 1, texts.end());
+    }
+    std::vector<int> TtlsSentBy(uint64_t us) const
+    {
+        std::vector<int> ttls;
+        for (const auto& sent : probe.Sent)
+            if (sent.AtUs <= us)
+                ttls.push_back(sent.Ttl);
+        return ttls;
+    }
+
+    TFakePathProbe probe;
+    TFakeList list;
+    TFakePump pump;
+};
+
+TEST_F(PathRun, ManyHopsGoOutAtOnceAndTheLinesComeInHopOrder)
+{
+    Chain(5);
+    // Hop 2 answers before hop 1.
+    probe.Hops[1].AfterUs = 3000;
+    EXPECT_EQ(TPathEnd::Target, Trace(false));
+    EXPECT_EQ((std::vector<std::string>{"10.90.0.1        3       64    OK", "10.90.0.2        2       63    OK",
+                                        "10.90.0.3        3       62    OK", "10.90.0.4        4       61    OK",
+                                        "10.90.0.5        5       60    OK", "10.90.5.2        6       59    OK"}),
+              Hops());
+    // PathWaits::Ahead requests went out at once, then one more for each
+    // hop that answered time exceeded; nothing after the target's answer.
+    EXPECT_EQ(static_cast<size_t>(PathWaits::Ahead), TtlsSentBy(0).size());
+    EXPECT_EQ(TtlsSentBy(0).size() + 5, probe.Sent.size());
+    EXPECT_EQ(3, std::get<int64_t>(list.Lines[1].Record[2].Value));
+}
+
+// Routers 3 and 4 never answer: with --keep-going their waits end at ten
+// times the slowest farther answer (the target's 7 ms), not at the 5 s
+// timeout.
+TEST_F(PathRun, SilentMiddleHopsAreGivenUpOnceAFartherHopAnswered)
+{
+    Chain(6);
+    probe.Hops.erase(3);
+    probe.Hops.erase(4);
+    EXPECT_EQ(TPathEnd::Target, Trace(true));
+    std::vector<std::string> hops = Hops();
+    ASSERT_EQ(7u, hops.size());
+    EXPECT_EQ("0.0.0.0          70      0     TIMEOUT", hops[2]);
+    EXPECT_EQ("0.0.0.0          70      0     TIMEOUT", hops[3]);
+    EXPECT_EQ("10.90.5.2        7       58    OK", hops[6]);
+    EXPECT_LE(probe.Now, 100000u);
+}
+
+// Without --keep-going the tab's rule: the first silent hop ends the trace
+// after its whole wait.
+TEST_F(PathRun, WithoutKeepGoingTheFirstSilentHopEndsTheTraceAfterItsWait)
+{
+    Chain(6);
+    probe.Hops.erase(3);
+    EXPECT_EQ(TPathEnd::Silent, Trace(false));
+    EXPECT_EQ((std::vector<std::string>{"10.90.0.1        1       64    OK", "10.90.0.2        2       63    OK",
+                                        "0.0.0.0          5000    0     TIMEOUT"}),
+              Hops());
+}
+
+// A silent tail up to the hop limit costs one wait: once the requests past
+// the farthest answer stayed silent for the near wait, the rest go out.
+TEST_F(PathRun, ASilentTailCostsOneWait)
+{
+    Chain(5);
+    probe.Hops.erase(6);
+    EXPECT_EQ(TPathEnd::MaxHops, Trace(true));
+    std::vector<std::string> hops = Hops();
+    ASSERT_EQ(40u, hops.size());
+    EXPECT_EQ("0.0.0.0          5000    0     TIMEOUT", hops[5]);
+    EXPECT_EQ("0.0.0.0          0       0     MAX HOPS EXCEEDED", hops.back());
+    EXPECT_EQ(39u, probe.Sent.size());
+    EXPECT_LT(probe.Now, 5000000u + 2 * PathWaits::FloorUs);
+}
+
+// An unreachable answer ends the trace, --keep-going or not.
+TEST_F(PathRun, AnUnreachableAnswerEndsEvenAKeepGoingTrace)
+{
+    Chain(4);
+    probe.Hops[2] = {2000, K::ReplyUnreachable, "10.90.0.2", 63};
+    for (bool keepGoing : {false, true}) {
+        EXPECT_EQ(TPathEnd::Unreachable, Trace(keepGoing));
+        EXPECT_EQ("10.90.0.2        2       63    UNREACHABLE", Hops().back());
+        EXPECT_EQ(2u, Hops().size());
+    }
+}
+
+// Answers to requests already settled, and second copies, are passed over.
+TEST_F(PathRun, LateAndRepeatedAnswersArePassedOver)
+{
+    Chain(3);
+    probe.Twice = true;
+    probe.Hops[2].AfterUs = 200000;  // past the near wait of hop 3's answer
+    EXPECT_EQ(TPathEnd::Target, Trace(true));
+    EXPECT_EQ((std::vector<std::string>{"10.90.0.1        1       64    OK", "0.0.0.0          50      0     TIMEOUT",
+                                        "10.90.0.3        3       62    OK", "10.90.5.2        4       61    OK"}),
+              Hops());
+}
+
+TEST_F(PathRun, TheHopLimitEndsTheTrace)
+{
+    Chain(10);
+    EXPECT_EQ(TPathEnd::MaxHops, Trace(false, 4));
+    EXPECT_EQ("0.0.0.0          0       0     MAX HOPS EXCEEDED", Hops().back());
+    EXPECT_EQ(4u, Hops().size());
+    EXPECT_EQ(4, std::get<int64_t>(list.Lines.back().Record[0].Value));
+    for (int32_t none : {1, 0, -3}) {
+        probe.Sent.clear();
+        EXPECT_EQ(TPathEnd::MaxHops, Trace(false, none));
+        EXPECT_EQ(std::vector<std::string>{"0.0.0.0          0       0     MAX HOPS EXCEEDED"}, Hops());
+        EXPECT_TRUE(probe.Sent.empty());
+    }
+}
+
+TEST_F(PathRun, NoRouteIsUnreachableAtOnce)
+{
+    probe.NoRoute = true;
+    EXPECT_EQ(TPathEnd::NoRoute, Trace(true));
+    EXPECT_EQ(std::vector<std::string>{"0.0.0.0          0       0     UNREACHABLE"}, Hops());
+    EXPECT_EQ(1u, probe.Sent.size());
+}
+
+// No more requests in flight than the probe takes: with four, a silent
+// path goes out four at a time, each wave after the last one's wait.
+TEST_F(PathRun, NoMoreRequestsInFlightThanTheProbeTakes)
+{
+    probe.Most = 4;
+    EXPECT_EQ(TPathEnd::MaxHops, Trace(true, 9, 1000));
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), TtlsSentBy(999999));
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}), TtlsSentBy(1999999));
+    EXPECT_EQ(9u, Hops().size());
+}
+
+TEST_F(PathRun, CtrlCEndsTheTraceWithTheLinesSoFar)
+{
+    Chain(3);
+    probe.Hops.erase(2);
+    pump.OnPump = [this] { pump.Gone = probe.Now >= 1000000; };
+    EXPECT_EQ(TPathEnd::Stopped, Trace(false));
+    EXPECT_EQ(std::vector<std::string>{"10.90.0.1        1       64    OK"}, Hops());
+}
+
+TEST(PathLines, AnIpv6AddressHasAColumnWideEnoughForIt)
+{
+    EXPECT_EQ("IP                                       Time    TTL   Status", TraceHeader(true));
+    EXPECT_EQ("2001:db80:ffff:ffff:ffff:ffff:ffff:ffff  12      63    OK",
+              HopLine("2001:db80:ffff:ffff:ffff:ffff:ffff:ffff", 12, 63, "OK", true));
+    EXPECT_EQ("fd00:92::2                               0       64    OK", HopLine("fd00:92::2", 0, 64, "OK", true));
+    EXPECT_EQ("10.0.0.1         12      63    OK", HopLine("10.0.0.1", 12, 63, "OK"));
+}
+
+class PathReport : public PathRun {
+protected:
+    TPathReport Report(int rounds)
+    {
+        TPathSettings settings;
+        return ReportPath(probe, settings, rounds, pump);
+    }
+};
+
+// Loss, last, average, best, worst and deviation per hop, over five rounds
+// of a path whose second router drops every other answer and whose third
+// never answers.
+TEST_F(PathReport, EachHopsLossAndDelay)
+{
+    Chain(3);
+    probe.Hops.erase(3);
+    probe.Drops = [](int ttl, int nth) { return ttl == 2 && nth % 2 == 0; };
+    // The target's round trips: 1, 2, 3, 4 and 5 ms, one a round.
+    probe.Hops[4].AfterUs = 1000;
+    pump.OnPump = [this] { probe.Hops[4].AfterUs = 1000u * static_cast<uint64_t>(probe.SentTo[4] + 1); };
+    TPathReport report = Report(5);
+    EXPECT_EQ(TPathEnd::Target, report.End);
+    ASSERT_EQ(4u, report.Hops.size());
+    const THopStats& first = report.Hops[0];
+    EXPECT_EQ(5u, first.Sent);
+    EXPECT_DOUBLE_EQ(0, first.LossPercent());
+    const THopStats& lossy = report.Hops[1];
+    EXPECT_EQ(5u, lossy.Sent);
+    EXPECT_DOUBLE_EQ(40, lossy.LossPercent());
+    EXPECT_FALSE(report.Hops[2].Answered);
+    EXPECT_DOUBLE_EQ(100, report.Hops[2].LossPercent());
+    const THopStats& target = report.Hops[3];
+    EXPECT_EQ(5u, target.Received);
+    EXPECT_DOUBLE_EQ(3, target.AverageMs());
+    EXPECT_EQ(1000u, target.BestUs);
+    EXPECT_EQ(5000u, target.WorstUs);
+    EXPECT_EQ(5000u, target.LastUs);
+    EXPECT_NEAR(1.5811, target.StDevMs(), 0.0001);
+    std::vector<TResultLine> lines = ReportLines(report, false);
+    EXPECT_EQ("Hop  Address          Loss%  Sent    Last     Avg    Best   Worst   StDev", lines[0].Text);
+    EXPECT_EQ("  2  10.90.0.2        40.0%     5     2.0     2.0     2.0     2.0     0.0", lines[2].Text);
+    EXPECT_EQ("  3  ???             100.0%     5", lines[3].Text);
+    EXPECT_EQ("  4  10.90.5.2         0.0%     5     5.0     3.0     1.0     5.0     1.6", lines[4].Text);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(lines[3].Record[1].Value));
+    EXPECT_DOUBLE_EQ(3.0, std::get<double>(lines[4].Record[5].Value));
+}
+
+// A router answers a burst of six, then one a second: after the first
+// five rounds each round starts a second after the one before.
+TEST_F(PathReport, RoundsPastTheBurstAreASecondApart)
+{
+    Chain(2);
+    Report(8);
+    std::vector<uint64_t> firstHop;
+    for (const auto& sent : probe.Sent)
+        if (sent.Ttl == 1)
+            firstHop.push_back(sent.AtUs);
+    ASSERT_EQ(8u, firstHop.size());
+    EXPECT_LT(firstHop[4] - firstHop[0], 100000u);
+    for (size_t round = 5; round < 8; ++round)
+        EXPECT_GE(firstHop[round] - firstHop[round - 1], PathRounds::IntervalUs) << round;
+}
+
+// A path that goes silent is asked a few hops past its last answer, and
+// the report says where it went silent.
+TEST_F(PathReport, ASilentTailIsAskedAFewHopsPastTheLastAnswer)
+{
+    Chain(4);
+    probe.Hops.erase(5);
+    TPathReport report = Report(3);
+    EXPECT_EQ(TPathEnd::Silent, report.End);
+    EXPECT_EQ(4, report.SilentAfter);
+    EXPECT_EQ(static_cast<size_t>(4 + PathRounds::SilentTail), report.Hops.size());
+    EXPECT_EQ(0, probe.SentTo[4 + PathRounds::SilentTail + 1] - 1);
+}
+
+} // namespace
