@@ -66,3 +66,5 @@ lanwick_network_test(cli_network_test SOURCES cli/cli_network_test.cpp
     HOSTS ScanIP/hosts SERVICES scanport/services TOPOLOGY cli/topology.sh)
 lanwick_network_test(cli_noise_test SOURCES cli/cli_noise_test.cpp TOPOLOGY trace/noisy-topology.sh)
 lanwick_network_test(cli_lan_test SOURCES cli/cli_lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)
+lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/chain.sh)
+lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
