@@ -55,6 +55,7 @@ lanwick_test(responsive_test SOURCES Unit1/responsive_test.cpp TOPOLOGY Unit1/to
 lanwick_test(lan_test SOURCES Unit1/lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)
 lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERVICES scanport/services
     TOPOLOGY cli/topology.sh)
+lanwick_test(cli_wine_path_test SOURCES cli/cli_wine_path_test.cpp TOPOLOGY cli/chain.sh)
 
 # The release zip that scripts/package.sh writes, unpacked and started.
 add_test(NAME package_test

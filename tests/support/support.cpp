@@ -377,3 +377,61 @@ void TAnswerTimer::Ask(HWND window, HWND button, DWORD clickAfterMs, HWND watche
     }
     exited_ = true;
 }
+
+namespace {
+
+HANDLE InheritedFile(const std::string& path)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::vector<std::string> TCliRun::Lines() const
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < Out.size();) {
+        size_t end = Out.find("\r\n", at);
+        lines.push_back(Out.substr(at, end - at));
+        at = end == std::string::npos ? Out.size() : end + 2;
+    }
+    return lines;
+}
+
+TCliRun RunCli(const std::string& arguments)
+{
+    static int runs = 0;
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    std::string name = std::string(temp) + "cli-" + std::to_string(++runs);
+    std::string out = name + ".out", err = name + ".err";
+    HANDLE outFile = InheritedFile(out), errFile = InheritedFile(err);
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outFile;
+    startup.hStdError = errFile;
+    std::string commandLine = "\"" + WindowsPath(std::getenv("LANWICK_CLI")) + "\" " + arguments;
+    PROCESS_INFORMATION process = {};
+    TCliRun run;
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, 60000);
+        GetExitCodeProcess(process.hProcess, &run.Status);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(outFile);
+    CloseHandle(errFile);
+    run.Out = FileText(out);
+    run.Err = FileText(err);
+    return run;
+}

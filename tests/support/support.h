@@ -40,6 +40,16 @@ void StartLanwick(TProgram& program, const std::string& arguments = "");
 // A program started from a whole command line, as Windows starts a Run value.
 void StartCommandLine(TProgram& program, std::string commandLine);
 
+// lanwick-cli.exe (LANWICK_CLI) run with these arguments to its end (a
+// minute at most), its standard output and error written to files.
+struct TCliRun {
+    std::string Out, Err;
+    DWORD Status = 0;
+    // The output's lines, without their CR LF.
+    std::vector<std::string> Lines() const;
+};
+TCliRun RunCli(const std::string& arguments);
+
 // The program's visible top-level window with that caption, waited for.
 HWND WaitForVisibleWindow(const char* caption, DWORD timeoutMs);
 

@@ -1,0 +1,52 @@
+// lanwick-cli.exe's trace under Wine on the chain of six routers (chain.sh),
+// through the ICMP service with many requests in flight: the same hops as
+// natively, silent routers crossed without being waited out, the report.
+#include <gtest/gtest.h>
+
+#include "support/support.h"
+
+namespace {
+
+std::string Untimed(const std::string& line)
+{
+    return line.size() < 25 ? line : line.substr(0, 17) + "|" + line.substr(25);
+}
+
+TEST(ConsolePathUnderWine, KeepGoingCrossesTwoSilentRouters)
+{
+    TCliRun run = RunCli("trace 10.90.5.2 --keep-going -w 2000");
+    EXPECT_EQ(0u, run.Status);
+    std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(8u, lines.size()) << run.Out << run.Err;
+    const std::vector<std::string> hops = {
+        "10.90.10.2       |64    OK",      "10.90.11.2       |63    OK", "0.0.0.0          |0     TIMEOUT",
+        "0.0.0.0          |0     TIMEOUT", "10.90.14.2       |60    OK", "10.90.15.2       |59    OK",
+        "10.90.5.2        |58    OK"};
+    for (size_t hop = 0; hop < hops.size(); ++hop)
+        EXPECT_EQ(hops[hop], Untimed(lines[hop + 1]));
+    // Given up once router 5 had answered, not after the 2 s.
+    EXPECT_LT(std::stol(lines[3].substr(17, 8)), 1000);
+    EXPECT_LT(std::stol(lines[4].substr(17, 8)), 1000);
+}
+
+TEST(ConsolePathUnderWine, TheReportListsEveryHop)
+{
+    TCliRun run = RunCli("--csv trace 10.90.5.2 --report -c 3 -w 1000");
+    EXPECT_EQ(0u, run.Status);
+    std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(8u, lines.size()) << run.Out << run.Err;
+    EXPECT_EQ("1,10.90.10.2,0.0,3,", lines[1].substr(0, 19));
+    EXPECT_EQ("3,,100.0,3,,,,,", lines[3]);
+    EXPECT_EQ("7,10.90.5.2,0.0,3,", lines[7].substr(0, 18));
+}
+
+TEST(ConsolePathUnderWine, AnUnreachableAnswerEndsTheTrace)
+{
+    TCliRun run = RunCli("trace 10.90.8.1 --keep-going -w 1000");
+    EXPECT_EQ(1u, run.Status);
+    std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(7u, lines.size()) << run.Out << run.Err;
+    EXPECT_EQ("10.90.15.2       |59    UNREACHABLE", Untimed(lines.back()));
+}
+
+} // namespace
