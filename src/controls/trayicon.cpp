@@ -56,9 +56,12 @@ bool TTrayIcon::Notify(DWORD message)
 
 // "Shell_NotifyIcon function" fails while the taskbar is not ready, which is
 // when a start at logon happens: the icon is asked for again on a timer.
+// "Taskbar": the taskbar also sends "TaskbarCreated" when the primary
+// display's DPI changes, while our icon is still there; adding it again
+// fails then, and the icon that is there is brought up to date instead.
 void TTrayIcon::Add()
 {
-    shown_ = Notify(NIM_ADD);
+    shown_ = Notify(NIM_ADD) || Notify(NIM_MODIFY);
     if (shown_) {
         StopRetrying();
     } else if (!retrying_) {
@@ -73,7 +76,7 @@ void TTrayIcon::Add()
 void TTrayIcon::Retry()
 {
     if (active_ && !shown_) {
-        shown_ = Notify(NIM_ADD);
+        shown_ = Notify(NIM_ADD) || Notify(NIM_MODIFY);
         if (!shown_ && --retriesLeft_ > 0)
             return;
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "Unit1/Unit1.h"
@@ -107,23 +108,6 @@ TEST_F(Shell, MinimizeHidesToTheTrayAndALeftPressBringsTheWindowBack)
     EXPECT_EQ(static_cast<WPARAM>(SIZE_RESTORED), form->WindowState);
 }
 
-TEST_F(Shell, TaskbarRestartReAddsOnlyAnActiveIcon)
-{
-    TTrayIcon& icon = *form->TrayIcon1;
-    UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
-    EXPECT_EQ(taskbarCreated, TTrayIcon::TaskbarCreatedMessage());
-
-    SendMessageA(Main(), taskbarCreated, 0, 0);
-    EXPECT_EQ(0, icon.NotifyCount());
-
-    HideToTray();
-    int calls = icon.NotifyCount();
-    SendMessageA(Main(), taskbarCreated, 0, 0);
-    EXPECT_EQ(calls + 1, icon.NotifyCount());
-    EXPECT_EQ(static_cast<DWORD>(NIM_ADD), icon.LastNotify());
-    EXPECT_TRUE(icon.Active());
-}
-
 // Handles the thread's messages, timers included, for a while.
 void PumpFor(DWORD ms)
 {
@@ -134,25 +118,85 @@ void PumpFor(DWORD ms)
     }
 }
 
-// A shell that refuses the first adds of the icon, as a taskbar that is not
-// ready yet at logon does; the adds it was asked for are counted.
+// A shell that holds the icons it took, refuses to add one it holds, and
+// refuses the first adds, as a taskbar that is not ready yet at logon does;
+// the adds it was asked for are counted.
 struct TRefusingShell {
-    int Refusals;
+    int Refusals = 0;
     int Adds = 0;
-    BOOL operator()(DWORD message, NOTIFYICONDATAA*)
+    std::set<UINT> Icons;
+    BOOL operator()(DWORD message, NOTIFYICONDATAA* data)
     {
-        if (message != NIM_ADD)
+        bool held = Icons.count(data->uID) > 0;
+        switch (message) {
+        case NIM_ADD:
+            ++Adds;
+            if (held || Refusals-- > 0)
+                return FALSE;
+            Icons.insert(data->uID);
             return TRUE;
-        ++Adds;
-        return Refusals-- > 0 ? FALSE : TRUE;
+        case NIM_DELETE:
+            Icons.erase(data->uID);
+            return held;
+        default:
+            return held;
+        }
     }
 };
+
+std::shared_ptr<TRefusingShell> UseShell(TTrayIcon& icon, int refusals)
+{
+    auto shell = std::make_shared<TRefusingShell>();
+    shell->Refusals = refusals;
+    icon.Notifier = [shell](DWORD message, NOTIFYICONDATAA* data) { return (*shell)(message, data); };
+    return shell;
+}
+
+TEST_F(Shell, TaskbarRestartReAddsOnlyAnActiveIcon)
+{
+    TTrayIcon& icon = *form->TrayIcon1;
+    auto shell = UseShell(icon, 0);
+    UINT taskbarCreated = RegisterWindowMessageA("TaskbarCreated");
+    EXPECT_EQ(taskbarCreated, TTrayIcon::TaskbarCreatedMessage());
+
+    SendMessageA(Main(), taskbarCreated, 0, 0);
+    EXPECT_EQ(0, icon.NotifyCount());
+
+    HideToTray();
+    // The taskbar restarted: its icons are gone.
+    shell->Icons.clear();
+    int calls = icon.NotifyCount();
+    SendMessageA(Main(), taskbarCreated, 0, 0);
+    EXPECT_EQ(calls + 1, icon.NotifyCount());
+    EXPECT_EQ(static_cast<DWORD>(NIM_ADD), icon.LastNotify());
+    EXPECT_EQ(1u, shell->Icons.size());
+    EXPECT_TRUE(icon.Shown());
+}
+
+// A change of the display's scale sends "TaskbarCreated" while the icon is
+// still there: the icon is brought up to date, and the window stays in the
+// tray.
+TEST_F(Shell, TaskbarCreatedWhileTheIconIsThereKeepsItInTheTray)
+{
+    TTrayIcon& icon = *form->TrayIcon1;
+    auto shell = UseShell(icon, 0);
+    icon.RetryIntervalMs = 20;
+    icon.Retries = 2;
+    HideToTray();
+    ASSERT_TRUE(icon.Shown());
+    SendMessageA(Main(), TTrayIcon::TaskbarCreatedMessage(), 0, 0);
+    EXPECT_EQ(static_cast<DWORD>(NIM_MODIFY), icon.LastNotify());
+    EXPECT_TRUE(icon.Shown());
+    PumpFor(200);
+    EXPECT_TRUE(icon.Active());
+    EXPECT_FALSE(IsWindowVisible(Main()));
+    EXPECT_EQ(1u, shell->Icons.size());
+}
 
 TEST_F(Shell, AnIconTheShellRefusesIsAskedForAgainUntilItIsTaken)
 {
     TTrayIcon& icon = *form->TrayIcon1;
-    auto shell = std::make_shared<TRefusingShell>(TRefusingShell{2});
-    icon.Notifier = [shell](DWORD message, NOTIFYICONDATAA* data) { return (*shell)(message, data); };
+    auto shell = UseShell(icon, 2);
     icon.RetryIntervalMs = 20;
     HideToTray();
     EXPECT_TRUE(icon.Active());
@@ -168,8 +212,7 @@ TEST_F(Shell, AnIconTheShellRefusesIsAskedForAgainUntilItIsTaken)
     SendMessageA(Main(), WM_CLOSE, 0, 0);
     form = CreateForm1();
     TTrayIcon& again = *form->TrayIcon1;
-    auto late = std::make_shared<TRefusingShell>(TRefusingShell{1});
-    again.Notifier = [late](DWORD message, NOTIFYICONDATAA* data) { return (*late)(message, data); };
+    auto late = UseShell(again, 1);
     again.RetryIntervalMs = 60000;
     HideToTray();
     EXPECT_FALSE(again.Shown());
@@ -183,8 +226,7 @@ TEST_F(Shell, AnIconTheShellRefusesIsAskedForAgainUntilItIsTaken)
 TEST_F(Shell, AnIconTheShellNeverTakesGivesWayToTheWindow)
 {
     TTrayIcon& icon = *form->TrayIcon1;
-    auto shell = std::make_shared<TRefusingShell>(TRefusingShell{1000});
-    icon.Notifier = [shell](DWORD message, NOTIFYICONDATAA* data) { return (*shell)(message, data); };
+    auto shell = UseShell(icon, 1000);
     icon.RetryIntervalMs = 20;
     icon.Retries = 3;
     HideToTray();
