@@ -24,6 +24,35 @@ public:
 };
 const auto* const Resolver = ::testing::AddGlobalTestEnvironment(new SystemResolver);
 
+// A socket library that will not start: as WSAStartup fails when the
+// system's networking is not ready.
+int WSAAPI RefusedStart(WORD, LPWSADATA)
+{
+    return WSASYSNOTREADY;
+}
+
+// A lookup without the library fails, and does not release a start it did
+// not get: another holder's socket stays open.
+TEST(WinsockStart, AFailedStartIsNotReleased)
+{
+    TWinsockStart held(MAKEWORD(2, 2));
+    ASSERT_TRUE(held.Started());
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_NE(INVALID_SOCKET, s);
+    {
+        TWinsockStart refused(MAKEWORD(2, 2), RefusedStart);
+        EXPECT_FALSE(refused.Started());
+    }
+    TWinLookup lookup(RefusedStart);
+    TAddressBytes address;
+    EXPECT_FALSE(lookup.FirstAddress("localhost", address));
+    EXPECT_EQ("", lookup.HostName("127.0.0.1"));
+    int type = 0, length = sizeof type;
+    EXPECT_EQ(0, getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length));
+    EXPECT_EQ(SOCK_STREAM, type);
+    closesocket(s);
+}
+
 TEST(HostToIP, GivesTheFirstAddressOrLeavesTheOutputAlone)
 {
     const struct {

@@ -5,12 +5,27 @@
 
 class TWinsockStart {
 public:
-    explicit TWinsockStart(WORD version)
+    // The library's start call; a test stands in for one that fails.
+    using TStartCall = int(WSAAPI*)(WORD, LPWSADATA);
+
+    explicit TWinsockStart(WORD version, TStartCall start = WSAStartup)
     {
         WSADATA data;
-        WSAStartup(version, &data);
+        started_ = start(version, &data) == 0;
     }
-    ~TWinsockStart() { WSACleanup(); }
+    // "WSACleanup function": one cleanup for each start that succeeded; a
+    // cleanup more would take another holder's start, and the sockets open
+    // at the last one are reset.
+    ~TWinsockStart()
+    {
+        if (started_)
+            WSACleanup();
+    }
     TWinsockStart(const TWinsockStart&) = delete;
     TWinsockStart& operator=(const TWinsockStart&) = delete;
+
+    bool Started() const { return started_; }
+
+private:
+    bool started_ = false;
 };
