@@ -22,8 +22,10 @@ public:
     virtual void Close() = 0;
     // One echo request with this time-to-live; waits up to timeoutMs (a
     // negative wait polls once) for its answer, running the pump a frame at a
-    // time meanwhile.
-    virtual TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump) = 0;
+    // time meanwhile. sentTick is the tick count taken before the request;
+    // a probe that asks again another way moves it to that request, so that
+    // the hop's time is the answer's own.
+    virtual TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump, uint32_t& sentTick) = 0;
     // The system's millisecond tick count, for the hop lines' times.
     virtual uint32_t TickCount() = 0;
 };

@@ -146,7 +146,7 @@ bool NextHop(TTraceState& state)
         return false;
     }
     state.SendTick = state.Client->TickCount();
-    TReplyStatus reply = state.Client->Echo(state.Hop, state.Timeout, pump);
+    TReplyStatus reply = state.Client->Echo(state.Hop, state.Timeout, pump, state.SendTick);
     // A wait the host abandoned has no answer to show.
     if (pump.Ending())
         return false;

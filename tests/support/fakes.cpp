@@ -148,7 +148,7 @@ void TFakeTraceProbe::Open(const std::string& target)
     Target = target;
 }
 
-TReplyStatus TFakeTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump&)
+TReplyStatus TFakeTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump&, uint32_t&)
 {
     Ttls.push_back(ttl);
     Timeouts.push_back(timeoutMs);

@@ -122,7 +122,7 @@ class TFakeTraceProbe : public TTraceProbe {
 public:
     void Open(const std::string& target) override;
     void Close() override { ++Closes; }
-    TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump) override;
+    TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump, uint32_t& sentTick) override;
     uint32_t TickCount() override { return Ticks += 3; }
 
     // Hop n's answer is Replies[n - 1]; beyond them, a timeout.

@@ -78,12 +78,16 @@ void ExpectRoutes(const std::function<std::vector<std::string>(const char*, cons
         std::vector<std::string> lines = trace(route.host, std::to_string(route.timeout).c_str());
         ASSERT_EQ(route.hops.size() + 1, lines.size());
         EXPECT_EQ(Header, lines[0]);
-        for (size_t hop = 0; hop < route.hops.size(); ++hop)
-            EXPECT_EQ(route.hops[hop], TraceTabHop(lines[hop + 1]));
-        std::string last = lines.back();
-        int32_t time = std::stoi(last.substr(17, 8));
-        if (last.find("TIMEOUT") != std::string::npos) {
-            EXPECT_GE(time, route.timeout * 8 / 10);
+        for (size_t hop = 0; hop < route.hops.size(); ++hop) {
+            const std::string& line = lines[hop + 1];
+            EXPECT_EQ(route.hops[hop], TraceTabHop(line));
+            // A hop's time is its answer's, whichever way it was asked; a
+            // silent hop's is its wait.
+            int32_t time = std::stoi(line.substr(17, 8));
+            if (line.find("TIMEOUT") != std::string::npos)
+                EXPECT_GE(time, route.timeout * 8 / 10) << line;
+            else
+                EXPECT_LT(time, route.timeout) << line;
         }
     }
     EXPECT_EQ(socketsBefore, RawSockets());

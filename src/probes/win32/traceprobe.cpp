@@ -69,13 +69,13 @@ void TWinTraceProbe::Close()
     service_.Close();
 }
 
-TReplyStatus TWinTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump)
+TReplyStatus TWinTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump, uint32_t& sentTick)
 {
     TCriticalErrorsFail errorMode;
     if (!useService_) {
         client_->SetTtl(ttl);
         if (!client_->SocketRefused())
-            return RawEcho(ttl, timeoutMs, pump);
+            return RawEcho(ttl, timeoutMs, pump, sentTick);
         // Refused now, refused for every hop: no raw socket for this trace.
         client_.reset();
         useService_ = true;
@@ -89,7 +89,7 @@ TReplyStatus TWinTraceProbe::Echo(int32_t ttl, int32_t timeoutMs, TPump& pump)
 // the hop then reads silent. The same hop is asked once through the ICMP
 // service: if that answers, the firewall was the silence, and this and every
 // later hop of the trace go through the service.
-TReplyStatus TWinTraceProbe::RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump)
+TReplyStatus TWinTraceProbe::RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump, uint32_t& sentTick)
 {
     client_->TimeoutMs = timeoutMs;
     client_->Pump = &pump;
@@ -97,6 +97,7 @@ TReplyStatus TWinTraceProbe::RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump
     if (client_->LastReply.Status != TReplyKind::ReplyTimedOut || pump.Ending())
         return client_->LastReply;
     service_.Open();
+    sentTick = TickCount();
     TReplyStatus reply = ServiceEcho(ttl, timeoutMs, pump);
     if (reply.Status == TReplyKind::ReplyTimedOut) {
         service_.Close();

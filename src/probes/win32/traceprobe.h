@@ -21,11 +21,11 @@ public:
 
     void Open(const std::string& target) override;
     void Close() override;
-    TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump) override;
+    TReplyStatus Echo(int32_t ttl, int32_t timeoutMs, TPump& pump, uint32_t& sentTick) override;
     uint32_t TickCount() override;
 
 private:
-    TReplyStatus RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump);
+    TReplyStatus RawEcho(int32_t ttl, int32_t timeoutMs, TPump& pump, uint32_t& sentTick);
     TReplyStatus ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& pump);
 
     TStackSource stack_;
