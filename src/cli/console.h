@@ -3,7 +3,9 @@
 // a progress line on the terminal.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -113,3 +115,25 @@ private:
     std::function<std::string()> text_;
     std::chrono::steady_clock::time_point shownAt_;
 };
+
+// Writes text in pieces of at most piece units through write, which
+// returns how many units it took (0: the write failed): false once a write
+// fails. A piece never ends between the two halves of a UTF-16 surrogate
+// pair. A console refuses a write larger than its heap: pieces it takes.
+template <typename TChar>
+bool WriteInPieces(const std::basic_string<TChar>& text, size_t piece,
+                   const std::function<size_t(const TChar* units, size_t count)>& write)
+{
+    const unsigned HighSurrogates = 0xD800, LowSurrogates = 0xDC00;
+    for (size_t at = 0; at < text.size();) {
+        size_t count = std::min(piece, text.size() - at);
+        unsigned last = static_cast<unsigned>(text[at + count - 1]);
+        if (count > 1 && at + count < text.size() && last >= HighSurrogates && last < LowSurrogates)
+            --count;
+        size_t written = write(text.data() + at, count);
+        if (written == 0)
+            return false;
+        at += std::min(written, count);
+    }
+    return true;
+}

@@ -35,29 +35,44 @@ std::wstring Widened(const std::string& text, UINT codePage)
 
 // "WriteConsole function": a console shows the bytes written to it in its
 // output code page (OEM by default), where names and UTF-8 would come out
-// garbled; written as UTF-16 every character shows as it is. Pipes and files
-// get the bytes.
-void Write(FILE* stream, DWORD standardHandle, const std::string& text, UINT codePage)
+// garbled; written as UTF-16 every character shows as it is. A write larger
+// than the console's heap fails (ERROR_NOT_ENOUGH_MEMORY): the text goes in
+// pieces, each checked. Pipes and files get the bytes.
+const size_t ConsolePiece = 8192;
+
+// False when a console refused the text; a stream's failures show when it
+// is flushed.
+bool Write(FILE* stream, DWORD standardHandle, const std::string& text, UINT codePage)
 {
     HANDLE handle = GetStdHandle(standardHandle);
     DWORD mode = 0;
     if (!GetConsoleMode(handle, &mode)) {
         std::fwrite(text.data(), 1, text.size(), stream);
-        return;
+        return true;
     }
     std::fflush(stream);
-    std::wstring wide = Widened(text, codePage);
-    DWORD written = 0;
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return WriteInPieces<wchar_t>(Widened(text, codePage), ConsolePiece, [handle](const wchar_t* units, size_t count) {
+        DWORD written = 0;
+        return WriteConsoleW(handle, units, static_cast<DWORD>(count), &written, nullptr) ? size_t{written} : 0;
+    });
 }
 
 class TWinConsole : public TConsole {
 public:
     // Results and messages come in the ANSI code page, as the system's calls
     // give names; a JSON document in UTF-8.
-    void WriteOut(const std::string& text) override { Write(stdout, STD_OUTPUT_HANDLE, text, CP_ACP); }
-    void WriteOutUtf8(const std::string& text) override { Write(stdout, STD_OUTPUT_HANDLE, text, CP_UTF8); }
+    void WriteOut(const std::string& text) override { Out(Write(stdout, STD_OUTPUT_HANDLE, text, CP_ACP)); }
+    void WriteOutUtf8(const std::string& text) override { Out(Write(stdout, STD_OUTPUT_HANDLE, text, CP_UTF8)); }
     void WriteErr(const std::string& text) override { Write(stderr, STD_ERROR_HANDLE, text, CP_ACP); }
+    // A console that refused the output fails it as a full disk does.
+    bool FlushOut(std::string& failure) override
+    {
+        if (outFailure_ != 0) {
+            failure = "the console refused it (error " + std::to_string(outFailure_) + ")";
+            return false;
+        }
+        return TConsole::FlushOut(failure);
+    }
     bool Interrupted() const override { return interrupted != 0; }
     bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
     const char* LineEnd() const override { return "\r\n"; }
@@ -72,6 +87,15 @@ public:
         WideCharToMultiByte(CP_UTF8, 0, text.data(), wide, &utf8[0], size, nullptr, nullptr);
         return utf8;
     }
+
+private:
+    void Out(bool written)
+    {
+        if (!written && outFailure_ == 0)
+            outFailure_ = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    }
+
+    DWORD outFailure_ = 0;
 };
 
 } // namespace

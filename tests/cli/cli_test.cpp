@@ -520,3 +520,45 @@ TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)
 }
 
 } // namespace
+
+namespace {
+
+// A console takes text in pieces; a write it refuses fails the whole text.
+TEST(WriteInPieces, WritesEveryUnitInPiecesAndStopsAtAFailure)
+{
+    const std::u16string text = u"abcdefghij";
+    std::vector<std::u16string> pieces;
+    auto taking = [&pieces](const char16_t* units, size_t count) {
+        pieces.emplace_back(units, count);
+        return count;
+    };
+    EXPECT_TRUE(WriteInPieces<char16_t>(text, 4, taking));
+    EXPECT_EQ((std::vector<std::u16string>{u"abcd", u"efgh", u"ij"}), pieces);
+
+    // A write that takes less goes on from where it stopped.
+    pieces.clear();
+    EXPECT_TRUE(WriteInPieces<char16_t>(text, 4, [&pieces](const char16_t* units, size_t count) {
+        pieces.emplace_back(units, std::min<size_t>(count, 3));
+        return std::min<size_t>(count, 3);
+    }));
+    EXPECT_EQ((std::vector<std::u16string>{u"abc", u"def", u"ghi", u"j"}), pieces);
+
+    int writes = 0;
+    EXPECT_FALSE(WriteInPieces<char16_t>(text, 4, [&writes](const char16_t*, size_t count) {
+        return ++writes == 2 ? 0 : count;
+    }));
+    EXPECT_EQ(2, writes);
+}
+
+TEST(WriteInPieces, NeverSplitsASurrogatePair)
+{
+    const std::u16string text = u"abc\U0001F600de";  // the emoji is two units, at 3 and 4
+    std::vector<std::u16string> pieces;
+    EXPECT_TRUE(WriteInPieces<char16_t>(text, 4, [&pieces](const char16_t* units, size_t count) {
+        pieces.emplace_back(units, count);
+        return count;
+    }));
+    EXPECT_EQ((std::vector<std::u16string>{u"abc", u"\U0001F600de"}), pieces);
+}
+
+} // namespace

@@ -150,6 +150,39 @@ TEST(ConsoleWindow, WhatTheProgramWritesShowsAsItIs)
     EXPECT_NE(std::wstring::npos, screen.find(L"\"address\": \"127.0.0.1\""));
 }
 
+// A document larger than a console takes in one write reaches it whole.
+TEST(ConsoleWindow, ALargeJsonDocumentShowsWhole)
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), err = GetStdHandle(STD_ERROR_HANDLE);
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    HANDLE screen = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(SetConsoleScreenBufferSize(screen, {100, 3000}));
+    CloseHandle(screen);
+    std::string commandLine =
+        "\"" + WindowsPath(std::getenv("LANWICK_CLI")) + "\" --json ping 127.0.0.1 -n 256 -l 0 -w 1000";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, 30000);
+    DWORD status = 99;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::wstring text = ConsoleScreen();
+    FreeConsole();
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    EXPECT_EQ(0u, status);
+    size_t results = 0;
+    for (size_t at = text.find(L"\"status_code\""); at != std::wstring::npos; at = text.find(L"\"status_code\"", at + 1))
+        ++results;
+    EXPECT_EQ(256u, results);
+    EXPECT_NE(std::wstring::npos, text.find(L"\"stopped\": false"));
+}
+
 TEST_F(ConsoleBesideTab, JsonAndExitStatusesUnderWindows)
 {
     TCliRun run = RunCli("--json trace 10.78.3.2 -w 1000");

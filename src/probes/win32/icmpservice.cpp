@@ -96,7 +96,11 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
     record.Status = IP_GENERAL_FAILURE;
     record.RoundTripTime = 0;
     record.DataSize = 0;
-    IP_OPTION_INFORMATION options = {};
+    // "IcmpSendEcho function": a 64-bit system may read the options as
+    // IP_OPTION_INFORMATION32, whose options pointer sits where this form
+    // has padding; every byte is zeroed, not just the members.
+    IP_OPTION_INFORMATION options;
+    std::memset(&options, 0, sizeof options);
     options.Ttl = ttl;
     IPAddr address;
     std::memcpy(&address, destination.data(), sizeof address);

@@ -88,6 +88,8 @@ TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
     // A request that fails without touching the record must not read as an
     // answer.
     reinterpret_cast<ICMP_ECHO_REPLY*>(request->Reply.data())->Status = IP_GENERAL_FAILURE;
+    // Every byte zeroed: a 64-bit system may read the options in their
+    // 32-bit form, whose options pointer sits where this form has padding.
     IP_OPTION_INFORMATION options;
     std::memset(&options, 0, sizeof options);
     options.Ttl = HopTtl(ttl);

@@ -14,8 +14,8 @@
 namespace {
 
 const long ConnectEvents = FD_WRITE | FD_CONNECT;
-const char ServiceProtocol[] = "TCP";
-const char ServiceProtocolAsStored[] = "tcp";
+const char ServiceProtocol[] = "tcp";
+const char ServiceProtocolInCapitals[] = "TCP";
 
 int LocalPort(SOCKET s)
 {
@@ -166,11 +166,12 @@ uint32_t TWinPortProbe::TickCount()
 }
 
 // getservbyport reads the low 16 bits of its port argument, in network
-// order. Wine compares them as a signed short, so when the port as asked
-// finds nothing, it is asked once more sign-extended, which finds the names
-// of ports whose low byte is 128 or more there. "getservbyport function"
-// does not say whether the protocol's letter case matters, and Windows'
-// services database writes it in lower case: that form is asked last.
+// order. "getservbyport function" does not say whether the protocol's
+// letter case matters; Windows' services database writes it in lower case,
+// which is asked first: an open port then costs one lookup. Wine compares
+// the port as a signed short, so when the port as asked finds nothing, it is
+// asked once more sign-extended, which finds the names of ports whose low
+// byte is 128 or more there; "TCP" is asked last.
 std::string TWinPortProbe::ServiceName(int port)
 {
     u_short networkPort = htons(static_cast<u_short>(port));
@@ -178,6 +179,6 @@ std::string TWinPortProbe::ServiceName(int port)
     if (!service)
         service = getservbyport(static_cast<short>(networkPort), ServiceProtocol);
     if (!service)
-        service = getservbyport(networkPort, ServiceProtocolAsStored);
+        service = getservbyport(networkPort, ServiceProtocolInCapitals);
     return service && service->s_name ? service->s_name : "";
 }
