@@ -53,6 +53,9 @@ lanwick_test(keyboard_test SOURCES Unit1/keyboard_test.cpp)
 lanwick_test(tray_process_test SOURCES Unit1/tray_process_test.cpp)
 lanwick_test(responsive_test SOURCES Unit1/responsive_test.cpp TOPOLOGY Unit1/topology.sh)
 lanwick_test(lan_test SOURCES Unit1/lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)
+# They bound how long the window takes to answer (100 ms): beside another
+# Wine test on two cores the bound would measure the neighbour.
+set_tests_properties(responsive_test lan_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERVICES scanport/services
     TOPOLOGY cli/topology.sh)
 lanwick_test(cli_wine_path_test SOURCES cli/cli_wine_path_test.cpp TOPOLOGY cli/chain.sh)

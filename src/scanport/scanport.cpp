@@ -19,9 +19,10 @@ const char ProgressPrefix[] = "Current ports: ";
 // No connect may hold a batch for more than ten seconds; a negative
 // timeout waits 0.
 const TLimit TimeoutLimit = {NoLowerLimit, 10000};
-// Connects started between two looks at the host: starting hundreds in one
-// go would keep a window from its messages for too long.
-const int ConnectsPerStep = 64;
+// Connects started between two looks at the host: each is a few system
+// calls (under Wine, each a call to the wine server), and a window on a
+// busy machine must still answer within a frame or two.
+const int ConnectsPerStep = 16;
 
 std::optional<TPortScanTab> Tab;
 TPortProbe* Probe = nullptr;
