@@ -6,7 +6,9 @@ target_link_libraries(lanwick_fakes PUBLIC lanwick_console gtest)
 
 add_executable(core_test
     cli/cli_test.cpp
+    core/address_test.cpp
     core/echoreply_test.cpp
+    core/icmp_test.cpp
     core/menutemplate_test.cpp
     core/shellrules_test.cpp
     core/tabs_test.cpp
@@ -68,3 +70,5 @@ lanwick_network_test(cli_noise_test SOURCES cli/cli_noise_test.cpp TOPOLOGY trac
 lanwick_network_test(cli_lan_test SOURCES cli/cli_lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)
 lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
+lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
+    TOPOLOGY rig/ipv6.sh)

@@ -4,19 +4,8 @@
 
 namespace {
 
-// The resolver is handed a name buffer of this size, terminator included.
-const size_t NameBufferSize = 256;
-
 std::shared_ptr<TLookupProbe> Resolver;
 std::optional<THostIPTab> Tab;
-
-// One lookup on a worker, awaited with the pump running.
-template <typename TAnswer>
-std::optional<TAnswer> AskAside(std::function<TAnswer()> lookup, TPump& pump)
-{
-    TAheadPool<TAnswer> worker([lookup](uint64_t) { return lookup(); }, 1, 1);
-    return worker.Take(0, pump);
-}
 
 } // namespace
 
@@ -25,11 +14,16 @@ void BindResolver(std::shared_ptr<TLookupProbe> resolver)
     Resolver = std::move(resolver);
 }
 
+std::shared_ptr<TLookupProbe> BoundResolver()
+{
+    return Resolver;
+}
+
 TLookupEnd ResolveHostAddress(const std::string& name, TAddressBytes& address, TPump& pump)
 {
-    if (name.size() >= NameBufferSize)
+    if (name.size() >= LookupNameSize)
         return TLookupEnd::NotFound;
-    auto answer = AskAside<std::optional<TAddressBytes>>(
+    auto answer = AskOnce<std::optional<TAddressBytes>>(
         [resolver = Resolver, name]() -> std::optional<TAddressBytes> {
             TAddressBytes found;
             if (!resolver->FirstAddress(name, found))
@@ -56,8 +50,17 @@ bool HostToIP(const std::string& name, std::string& ipText, TPump& pump)
 
 void IPToHost(const std::string& ipText, std::string& name, TPump& pump)
 {
-    name = AskAside<std::string>([resolver = Resolver, ipText] { return resolver->HostName(ipText); }, pump)
+    name = AskOnce<std::string>([resolver = Resolver, ipText] { return resolver->HostName(ipText); }, pump)
                .value_or("");
+}
+
+TLookupEnd ResolveIpv4Target(const std::string& text, TNetAddress& address, TPump& pump)
+{
+    TAddressBytes bytes;
+    TLookupEnd end = ResolveHostAddress(text, bytes, pump);
+    if (end == TLookupEnd::Found)
+        address = TNetAddress::V4(bytes);
+    return end;
 }
 
 TReverseLookups::TReverseLookups(std::function<std::string(uint64_t index)> addressOf, uint64_t count)

@@ -19,6 +19,11 @@
 // The one resolver every tool's lookups go through. A lookup's worker holds
 // it too, so it lives as long as any lookup, even one nobody waits for.
 void BindResolver(std::shared_ptr<TLookupProbe> resolver);
+std::shared_ptr<TLookupProbe> BoundResolver();
+
+// The resolver is handed a name buffer of this size, terminator included:
+// a longer name is refused without asking it.
+const size_t LookupNameSize = 256;
 
 // What a lookup came to: an answer, none, or none because the host went away
 // (its window was closed, Ctrl+C) before the resolver answered.
@@ -38,6 +43,17 @@ bool HostToIP(const std::string& name, std::string& ipText, TPump& pump);
 // 255.255.255.255.
 void IPToHost(const std::string& ipText, std::string& name, TPump& pump);
 
+// The address of a name or an address literal of either family, of the
+// family chosen (the console program's lookups).
+TLookupEnd ResolveNetAddress(const std::string& text, TFamilyChoice choice, TNetAddress& address, TPump& pump);
+// How a tool finds its target's address: the tabs' IPv4 lookup
+// (ResolveHostAddress), or the console program's of either family.
+using TTargetLookup = std::function<TLookupEnd(const std::string& text, TNetAddress& address, TPump& pump)>;
+TLookupEnd ResolveIpv4Target(const std::string& text, TNetAddress& address, TPump& pump);
+TTargetLookup TargetLookup(TFamilyChoice choice);
+// The name of the host at an address of either family, or empty text.
+std::string NameOfAddress(const TNetAddress& address, TPump& pump);
+
 // The names of the addresses of a sweep, many asked at once ahead of the one
 // taken next, each taken in order.
 class TReverseLookups {
@@ -47,6 +63,8 @@ public:
 
     // The address text of each of count addresses, by its place in the sweep.
     TReverseLookups(std::function<std::string(uint64_t index)> addressOf, uint64_t count);
+    // The same for addresses of either family.
+    TReverseLookups(std::function<TNetAddress(uint64_t index)> addressOf, uint64_t count);
     // The name of the address at index (the next in order), or empty text;
     // none when the host went away before it came.
     std::optional<std::string> Name(uint64_t index, TPump& pump) { return pool_.Take(index, pump); }

@@ -51,6 +51,21 @@ int Finish(TOutput& output, const TRequest& request, const TRecord& parameters, 
     return answered ? ExitAnswered : ExitNoAnswer;
 }
 
+// -4 and -6 as the lookups take them.
+TFamilyChoice FamilyChoice(const TRequest& request)
+{
+    return request.Has("-4") ? TFamilyChoice::V4 : request.Has("-6") ? TFamilyChoice::V6 : TFamilyChoice::Either;
+}
+
+// The family of the target a run found, for a reader of its results: the
+// address of the lines says "ipv4" or "ipv6".
+TField FamilyField(const std::string& addressText)
+{
+    if (addressText.empty())
+        return {"family", {}};
+    return {"family", std::string(addressText.find(':') == std::string::npos ? "ipv4" : "ipv6")};
+}
+
 // "N of M", where N counts the steps done.
 std::string StepsDone(const TConsoleProgress& progress, long step, long all)
 {
@@ -102,7 +117,9 @@ int RunPingCommand(const TRequest& request, TCliSystem& system)
     TConsolePump pump(console, !request.Quiet, [&] {
         return "ping: " + std::to_string(output.Results().size()) + (endless ? " sent" : " of " + packets.GetText());
     });
-    BindPingTab({host, bytes, packets, timeout, start, stop, output, pump, {request.Number("-i"), endless}},
+    PingTargetIP.clear();
+    BindPingTab({host, bytes, packets, timeout, start, stop, output, pump, {request.Number("-i"), endless},
+                 TargetLookup(FamilyChoice(request))},
                 system.Ping);
     RunPing();
     bool answered = false;
@@ -112,7 +129,8 @@ int RunPingCommand(const TRequest& request, TCliSystem& system)
         SummarizePing(output);
     TRecord parameters = {{"host", host.GetText()}, Number("bytes", request.Number("-l")),
                           {"packets", endless ? TField::TValue{} : TField::TValue{int64_t{request.Number("-n")}}},
-                          Number("timeout_ms", request.Number("-w")), Number("interval_ms", request.Number("-i"))};
+                          Number("timeout_ms", request.Number("-w")), Number("interval_ms", request.Number("-i")),
+                          FamilyField(PingTargetIP)};
     return Finish(output, request, parameters, console, answered, PingNoRoute);
 }
 
@@ -138,13 +156,13 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
         return report ? std::string("trace: asking each hop ") + std::to_string(rounds) + " times"
                       : "trace: hop " + std::to_string(output.Results().size() + 1);
     });
-    TAddressBytes address;
-    TLookupEnd lookup = ResolveHostAddress(Trim(host), address, pump);
+    TNetAddress target;
+    TLookupEnd lookup = ResolveNetAddress(Trim(host), FamilyChoice(request), target, pump);
     if (lookup == TLookupEnd::NotFound)
         output.Add(UnknownHostLine(host));
     if (lookup != TLookupEnd::Found)
         return Finish(output, request, parameters, console, false, false);
-    const TNetAddress target = TNetAddress::V4(address);
+    parameters.push_back(FamilyField(AddressText(target)));
     TProbeSession<TPathProbe> paths(system.Paths, target, settings.TimeoutMs);
     TPathEnd end;
     if (report) {
@@ -173,10 +191,13 @@ int RunPortScanCommand(const TRequest& request, TCliSystem& system)
     TConsolePump pump(console, !request.Quiet, [&] {
         return "scanport: " + StepsDone(progress, ports.BatchWidth, all) + " ports tested";
     });
-    BindPortScanTab({host, timeout, start, stop, label, progress, output, pump, ports}, system.Ports);
+    BindPortScanTab({host, timeout, start, stop, label, progress, output, pump, ports,
+                     TargetLookup(FamilyChoice(request))},
+                    system.Ports);
     RunPortScan();
     return Finish(output, request,
-                  {{"host", host.GetText()}, {"ports", request.Option("-p")}, Number("timeout_ms", request.Number("-w"))},
+                  {{"host", host.GetText()}, {"ports", request.Option("-p")}, Number("timeout_ms", request.Number("-w")),
+                   FamilyField(PortScanTargetIP)},
                   console, !output.Results().empty(), PortScanNoRoute);
 }
 
@@ -187,12 +208,48 @@ std::string BlockPrefix(uint32_t block)
            std::to_string(block & 255);
 }
 
+// An IPv6 network's names, asked ahead and listed in address order as the
+// tab lists an IPv4 range's: the address, its host number, the name.
+void ScanIPv6Network(const TAddressSpan& span, TOutput& output, TConsole& console, bool showProgress)
+{
+    uint32_t done = 0;
+    TConsolePump pump(console, showProgress, [&] {
+        return "scanip: " + AddressText(HostOf(span.Base6, span.First + done)) + " (" + std::to_string(done) + " of " +
+               std::to_string(span.Last - span.First + 1) + ")";
+    });
+    const TNetAddress network = span.Base6;
+    const uint32_t first = span.First;
+    TReverseLookups lookups([network, first](uint64_t index) { return HostOf(network, first + static_cast<uint32_t>(index)); },
+                            uint64_t{span.Last} - span.First + 1);
+    for (uint32_t number = span.First; number <= span.Last; ++number, ++done) {
+        pump.Pump();
+        std::optional<std::string> name = lookups.Name(number - span.First, pump);
+        if (!name || console.Interrupted())
+            return;
+        if (name->empty())
+            continue;
+        std::string address = AddressText(HostOf(span.Base6, number));
+        TResultLine line;
+        line.Text = AppendColumn("", address, "                                          ", 41) + *name;
+        line.Record = {{IPScanFields[0], address}, {IPScanFields[1], int64_t{number}}, {IPScanFields[2], *name}};
+        output.Add(line);
+    }
+}
+
 // The span is swept a block of 256 addresses at a time, each block by the
-// tab's own run.
+// tab's own run; an IPv6 network address after address.
 int RunIPScanCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
     TAddressSpan span = ParseAddressSpan(request.Operands);
+    if (span.V6) {
+        TOutput output(console, request.Format, IPScanFields);
+        ScanIPv6Network(span, output, console, !request.Quiet);
+        return Finish(output, request,
+                      {{"prefix", request.Operands[0]}, Number("first", span.First), Number("last", span.Last),
+                       {"network", span.Network}, FamilyField("::")},
+                      console, !output.Results().empty(), false);
+    }
     TConsoleControl start, stop(&console), label;
     TConsoleProgress progress;
     TOutput output(console, request.Format, IPScanFields);
@@ -218,9 +275,20 @@ int RunIPScanCommand(const TRequest& request, TCliSystem& system)
     return Finish(output, request, parameters, console, !output.Results().empty(), false);
 }
 
-// A dotted address is looked up for its name, anything else for its
-// address. A name without an address is an unknown host; an address
-// without a name is an answer of none.
+// An IPv6 address's name, or a name's IPv6 address (where it has no IPv4
+// one, or with -6): empty text when there is none.
+std::string LookUpIPv6(const std::string& asked, bool reverse, TPump& pump)
+{
+    TNetAddress address;
+    if (ResolveNetAddress(asked, TFamilyChoice::V6, address, pump) != TLookupEnd::Found)
+        return "";
+    return reverse ? NameOfAddress(address, pump) : AddressText(address);
+}
+
+// An address of either family is looked up for its name, anything else for
+// its address: IPv4 as the tab's Get IP does, then IPv6. A name without an
+// address is an unknown host; an address without a name is an answer of
+// none.
 int RunHostCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
@@ -230,11 +298,15 @@ int RunHostCommand(const TRequest& request, TCliSystem& system)
     BindHostIPTab({query, result, button, query, result, button, pump});
     std::string asked = Trim(query.GetText());
     TAddressBytes address;
-    bool reverse = ParseDottedQuad(asked, address);
-    if (reverse)
+    const TFamilyChoice choice = FamilyChoice(request);
+    const bool reverse4 = ParseDottedQuad(asked, address), reverse6 = asked.find(':') != std::string::npos;
+    const bool reverse = reverse4 || reverse6;
+    if (reverse4)
         GetHostClick();
-    else
+    else if (!reverse6 && choice != TFamilyChoice::V6)
         GetIPClick();
+    if (result.GetText().empty() && !console.Interrupted() && (reverse6 || (!reverse4 && choice != TFamilyChoice::V4)))
+        result.SetText(LookUpIPv6(asked, reverse6, pump));
     TOutput output(console, request.Format, HostFields);
     std::string found = result.GetText();
     if (!found.empty()) {

@@ -9,6 +9,9 @@ namespace {
 
 using K = TValueKind;
 
+const TOptionEntry Only4 = {"-4", K::Flag, nullptr, 0, 0, nullptr, "IPv4 only: a name's IPv4 address"};
+const TOptionEntry Only6 = {"-6", K::Flag, nullptr, 0, 0, nullptr, "IPv6 only: a name's IPv6 address"};
+
 const std::vector<TCommandEntry> CommandTable = {
     {"ping",
      {"HOST"},
@@ -17,7 +20,7 @@ const std::vector<TCommandEntry> CommandTable = {
       {"-t", K::Flag, nullptr, 0, 0, nullptr, "send requests until Ctrl+C"},
       {"-l", K::Number, "BYTES", 0, 65500, "32", "the zero bytes of data each request carries"},
       {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "5000", "the wait for each answer"},
-      {"-i", K::Number, "INTERVAL_MS", 0, 3600000, "0", "the pause between two requests"}},
+      {"-i", K::Number, "INTERVAL_MS", 0, 3600000, "0", "the pause between two requests"}, Only4, Only6},
      "Sends echo requests to HOST, one after the other, and lists one line per\n"
      "request: the address, the bytes echoed, the round trip in ms and the status.\n"
      "A summary follows: requests sent and answered, the loss, and the shortest,\n"
@@ -31,7 +34,7 @@ const std::vector<TCommandEntry> CommandTable = {
        "go on past a hop that does not answer, up to the target, an unreachable\nanswer or MAX_HOPS"},
       {"--report", K::Flag, nullptr, 0, 0, nullptr,
        "ask each hop COUNT times and list its loss and round trips, as mtr --report"},
-      {"-c", K::Number, "COUNT", 1, 1000, "10", "the rounds of --report"}},
+      {"-c", K::Number, "COUNT", 1, 1000, "10", "the rounds of --report"}, Only4, Only6},
      "Sends echo requests with time-to-live 1, 2, 3, ... to HOST, many at once, and\n"
      "lists each answering router in hop order: the address, the ms, the answer's\n"
      "time-to-live and the status. The trace ends at the target's answer, an\n"
@@ -47,7 +50,7 @@ const std::vector<TCommandEntry> CommandTable = {
      {"HOST"},
      1,
      {{"-p", K::Ports, "PORTS", 0, 65535, "0-1023", "the ports: numbers and ranges, such as 22,80,8000-8100"},
-      {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "1000", "the wait for each connect"}},
+      {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "1000", "the wait for each connect"}, Only4, Only6},
      "Tests TCP connections to the PORTS of HOST, many at once, and lists the open\n"
      "ports in order with their service names.\n"},
     {"scanip",
@@ -58,12 +61,14 @@ const std::vector<TCommandEntry> CommandTable = {
      "has one. PREFIX is the first three numbers of the addresses (192.168.1 or\n"
      "192.168.1.), FIRST and LAST the host numbers from 0 to 255 (default 0 and\n"
      "255); or PREFIX is a network such as 192.168.0.0/22 (a prefix length from 16\n"
-     "to 32), FIRST and LAST then counted within it (default the whole network).\n"},
+     "to 32) or fd00:92::/120 (IPv6, a prefix length from 112 to 128), FIRST and\n"
+     "LAST then counted within it (default the whole network).\n"},
     {"host",
      {"NAME_OR_ADDRESS"},
      1,
-     {},
-     "Gives the first IPv4 address of a name, or the name of a dotted address.\n"},
+     {Only4, Only6},
+     "Gives the address of a name (its first IPv4 address, else its IPv6 one), or\n"
+     "the name of an IPv4 or IPv6 address.\n"},
 };
 
 const std::vector<TOptionEntry> GlobalTable = {
@@ -119,10 +124,11 @@ int64_t NumberWithin(const std::string& command, const std::string& name, const 
     return value;
 }
 
+// A minus sign and digits are a number, but for -4 and -6.
 bool LooksLikeOption(const std::string& word)
 {
     int64_t number;
-    return word.size() > 1 && word[0] == '-' && !ParseWholeNumber(word, number);
+    return word == Only4.Name || word == Only6.Name || (word.size() > 1 && word[0] == '-' && !ParseWholeNumber(word, number));
 }
 
 std::string OptionUsage(const TOptionEntry& option)
@@ -214,6 +220,8 @@ void CheckOperands(const TRequest& request)
         throw TUsageError(command.Name, "-t and -n cannot be used together");
     if (request.Has("-c") && !request.Has("--report"))
         throw TUsageError(command.Name, "-c counts the rounds of --report");
+    if (request.Has("-4") && request.Has("-6"))
+        throw TUsageError(command.Name, "-4 and -6 cannot be used together");
 }
 
 uint32_t AddressOf(const TAddressBytes& bytes)
@@ -325,6 +333,15 @@ std::vector<int> ParsePortList(const std::string& text)
     return std::vector<int>(ports.begin(), ports.end());
 }
 
+TNetAddress HostOf(const TNetAddress& network, uint32_t number)
+{
+    TNetAddress host = network;
+    uint32_t low = static_cast<uint32_t>(host.Bytes[14] << 8 | host.Bytes[15]) + number;
+    host.Bytes[14] = static_cast<uint8_t>(low >> 8);
+    host.Bytes[15] = static_cast<uint8_t>(low);
+    return host;
+}
+
 TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
 {
     const std::string& prefix = operands[0];
@@ -332,7 +349,18 @@ TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
     uint32_t count = 256;
     size_t slash = prefix.find('/');
     TAddressBytes bytes;
-    if (slash != std::string::npos) {
+    TNetAddress network;
+    if (slash != std::string::npos && ParseAddressLiteral(prefix.substr(0, slash), network) && network.IsV6()) {
+        int length = static_cast<int>(NumberWithin("scanip", "the prefix length of an IPv6 network",
+                                                   prefix.substr(slash + 1), 112, 128));
+        count = 1u << (128 - length);
+        uint32_t low = static_cast<uint32_t>(network.Bytes[14] << 8 | network.Bytes[15]) & ~(count - 1);
+        network.Bytes[14] = static_cast<uint8_t>(low >> 8);
+        network.Bytes[15] = static_cast<uint8_t>(low);
+        span.V6 = true;
+        span.Base6 = network;
+        span.Network = AddressText(network) + "/" + std::to_string(length);
+    } else if (slash != std::string::npos) {
         if (!ParseDottedQuad(prefix.substr(0, slash), bytes))
             throw TUsageError("scanip", "PREFIX a.b.c.d/N needs an address before the /, not '" + prefix + "'");
         int length = static_cast<int>(NumberWithin("scanip", "the prefix length", prefix.substr(slash + 1), 16, 32));
@@ -344,7 +372,7 @@ TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
         std::string three = !prefix.empty() && prefix.back() == '.' ? prefix.substr(0, prefix.size() - 1) : prefix;
         if (!ParseDottedQuad(three + ".0", bytes))
             throw TUsageError("scanip", "PREFIX must be three numbers of an address (such as 192.168.1) or a "
-                                        "network (such as 192.168.1.0/24), not '" + prefix + "'");
+                                        "network (such as 192.168.1.0/24 or fd00::/120), not '" + prefix + "'");
         span.First = AddressOf(bytes);
     }
     span.Base = span.First;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/output.h"
+#include "core/address.h"
 
 // A wrong command line: said on the error stream, exit status 2.
 class TUsageError : public std::runtime_error {
@@ -77,10 +78,17 @@ std::vector<int> ParsePortList(const std::string& text);
 // "a.b.c" or "a.b.c." with host numbers FIRST and LAST (0 to 255), or from
 // "a.b.c.d/N" (N from 16 to 32) with FIRST and LAST, when given, counted
 // within that network.
+// Or from "x::/N" (N from 112 to 128): an IPv6 network, FIRST and LAST its
+// host numbers (at most 65535).
 struct TAddressSpan {
     uint32_t Base = 0;  // the host numbers count from this address
     uint32_t First = 0;
     uint32_t Last = 0;
-    std::string Network;  // "a.b.c.d/N" when given so, else empty
+    std::string Network;  // "a.b.c.d/N" or "x::/N" when given so, else empty
+    bool V6 = false;
+    TNetAddress Base6;    // an IPv6 network's first address; First and Last count from it
 };
 TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands);
+
+// The address host number number of an IPv6 network (number < 65536).
+TNetAddress HostOf(const TNetAddress& network, uint32_t number);

@@ -13,10 +13,11 @@ _lanwick_cli()
         esac
     done
     case $command in
-    ping) valued="-n -l -w -i" flags="-t" ;;
-    trace) valued="-w -h -c" flags="--keep-going --report" ;;
-    scanport) valued="-p -w" ;;
-    scanip | host) ;;
+    ping) valued="-n -l -w -i" flags="-t -4 -6" ;;
+    trace) valued="-w -h -c" flags="--keep-going --report -4 -6" ;;
+    scanport) valued="-p -w" flags="-4 -6" ;;
+    host) valued="" flags="-4 -6" ;;
+    scanip) ;;
     *)
         mapfile -t COMPREPLY < <(compgen -W "host ping scanip scanport trace help -h $everywhere" -- "$current")
         return

@@ -8,9 +8,9 @@
 #include <cstdio>
 
 #include "cli/cli.h"
-#include "probes/win32/lookup.h"
+#include "probes/win32/netlookup.h"
+#include "probes/win32/netpingprobe.h"
 #include "probes/win32/pathprobe.h"
-#include "probes/win32/pingprobe.h"
 #include "probes/win32/portprobe.h"
 
 namespace {
@@ -108,9 +108,9 @@ int main(int argc, char** argv)
     SetConsoleCtrlHandler(OnControl, TRUE);
 
     TWinConsole console;
-    TWinPingProbe ping;
+    TWinNetPingProbe ping;
     TWinPathProbe paths;
     TWinPortProbe ports;
-    TCliSystem system = {console, std::make_shared<TWinLookup>(), ping, paths, ports};
+    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, ports};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

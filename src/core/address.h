@@ -11,6 +11,10 @@
 
 enum class TFamily : uint8_t { V4, V6 };
 
+// Which family a name's address is taken from: IPv4 where the name has one
+// (the tabs' rule), else IPv6; or only the one asked for (-4, -6).
+enum class TFamilyChoice : uint8_t { Either, V4, V6 };
+
 struct TNetAddress {
     TFamily Family = TFamily::V4;
     // The address in network order: the first four bytes for IPv4.

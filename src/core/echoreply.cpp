@@ -37,3 +37,16 @@ bool ReadEchoRecord(const uint8_t* buffer, size_t size, TEchoRecord& record, siz
     record.Ttl = buffer[native64 ? EchoRecordField::Ttl64 : EchoRecordField::Ttl32];
     return true;
 }
+
+bool ReadEcho6Record(const uint8_t* buffer, size_t size, TEcho6Record& record)
+{
+    if (size < Echo6RecordField::Size)
+        return false;
+    record.Address = TNetAddress();
+    record.Address.Family = TFamily::V6;
+    std::memcpy(record.Address.Bytes.data(), buffer + Echo6RecordField::Address, record.Address.Bytes.size());
+    record.Address.ScopeId = ReadAt<uint32_t>(buffer, Echo6RecordField::ScopeId);
+    record.Status = ReadAt<uint32_t>(buffer, Echo6RecordField::Status);
+    record.RoundTripTime = ReadAt<uint32_t>(buffer, Echo6RecordField::RoundTripTime);
+    return true;
+}

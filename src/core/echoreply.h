@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/address.h"
 #include "core/textrules.h"
 
 namespace EchoRecordField {
@@ -36,3 +37,26 @@ struct TEchoRecord {
 // 32-bit layout has a 4-byte pointer and then the options. False when the
 // buffer is too short for the record.
 bool ReadEchoRecord(const uint8_t* buffer, size_t size, TEchoRecord& record, size_t pointerSize = sizeof(void*));
+
+// The ICMPv6 service's reply record (ICMPV6_ECHO_REPLY): the replying
+// address as an IPV6_ADDRESS_EX, which the SDK declares byte-packed (port,
+// flow information, the eight 16-bit groups of the address in network
+// order, scope), then Status and RoundTripTime at 4-byte places. It has no
+// hop limit. The same in 32-bit and 64-bit programs.
+namespace Echo6RecordField {
+const size_t Address = 6;
+const size_t ScopeId = 22;
+const size_t Status = 28;
+const size_t RoundTripTime = 32;
+const size_t Size = 36;
+}
+
+struct TEcho6Record {
+    TNetAddress Address;
+    uint32_t Status = 0;
+    uint32_t RoundTripTime = 0;
+};
+
+// Reads the first record of a reply buffer of size bytes: false when the
+// buffer is too short for it.
+bool ReadEcho6Record(const uint8_t* buffer, size_t size, TEcho6Record& record);

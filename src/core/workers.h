@@ -184,3 +184,12 @@ private:
     std::shared_ptr<TShared> shared_;
     bool started_ = false;
 };
+
+// One job on a worker, its answer awaited with the pump running: none when
+// the host went away first.
+template <typename TAnswer>
+std::optional<TAnswer> AskOnce(std::function<TAnswer()> job, TPump& pump)
+{
+    TAheadPool<TAnswer> worker([job](uint64_t) { return job(); }, 1, 1);
+    return worker.Take(0, pump);
+}

@@ -15,6 +15,10 @@ const std::vector<std::string> PingFields = {"ip", "bytes", "rtt_ms", "status", 
 namespace {
 
 const char Header[] = "IP                Bytes   RTT    Satus";
+// An IPv6 address takes up to 39 characters.
+const char V6Pad[] = "                                         ";
+const size_t V6AddressEnd = 41;
+const size_t V6Shift = V6AddressEnd - 18;
 // Bytes and Timeout are compared unsigned, so a negative value is too large.
 const TLimit BytesLimit = {0, 65500};
 const TLimit PacketsLimit = {1, 256};
@@ -60,7 +64,7 @@ bool Pause(int32_t ms, TPump& pump)
 
 // A request whose wait the host abandoned (its window closed, Ctrl+C) gets
 // no line: nobody is left to read it, and it has no answer.
-void SendSeries(TPingTab& tab, const TAddressBytes& destination, uint32_t bytes)
+void SendSeries(TPingTab& tab, const TNetAddress& destination, uint32_t bytes)
 {
     int32_t count = ReadNumberField(tab.PacketsEdit, PacketsLimit);
     uint32_t timeout = static_cast<uint32_t>(ReadNumberField(tab.TimeoutEdit, TimeoutLimit));
@@ -90,18 +94,26 @@ void BindPingTab(const TPingTab& tab, TPingProbe& probe)
     Probe = &probe;
 }
 
-std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status)
+std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status, bool v6)
 {
-    std::string line = AppendColumn("", ip, "           ", 18);
-    line = AppendColumn(line, IntToText(bytes), "        ", 26);
-    line = AppendColumn(line, IntToText(ShownRtt(rtt, status)), "       ", 33);
+    size_t shift = v6 ? V6Shift : 0;
+    std::string line = AppendColumn("", ip, v6 ? V6Pad : "           ", 18 + shift);
+    line = AppendColumn(line, IntToText(bytes), "        ", 26 + shift);
+    line = AppendColumn(line, IntToText(ShownRtt(rtt, status)), "       ", 33 + shift);
     return line + StatusText(status);
+}
+
+std::string PingHeader(bool v6)
+{
+    if (!v6)
+        return Header;
+    return AppendColumn("", "IP", V6Pad, V6AddressEnd) + std::string(Header).substr(18);
 }
 
 void AddReplyLine(int32_t bytes, int32_t rtt, int32_t status)
 {
     TResultLine line;
-    line.Text = ReplyLine(PingTargetIP, bytes, rtt, status);
+    line.Text = ReplyLine(PingTargetIP, bytes, rtt, status, PingTargetIP.find(':') != std::string::npos);
     line.Record = {{PingFields[0], PingTargetIP},
                    {PingFields[1], int64_t{bytes}},
                    {PingFields[2], int64_t{ShownRtt(rtt, status)}},
@@ -169,13 +181,14 @@ void RunPing()
     TProbeSession<TPingProbe> service(*Probe);
     uint32_t bytes = static_cast<uint32_t>(ReadNumberField(tab.BytesEdit, BytesLimit));
     std::string host = tab.HostEdit.GetText();
-    TAddressBytes destination;
-    TLookupEnd lookup = ResolveHostAddress(host, destination, tab.Pump);
+    TNetAddress destination;
+    TLookupEnd lookup = tab.Lookup(host, destination, tab.Pump);
     if (lookup == TLookupEnd::NotFound)
         tab.List.Add(UnknownHostLine(host));
     if (lookup != TLookupEnd::Found)
         return;
-    tab.List.Add(HeaderLine(Header));
-    PingTargetIP = AddressToText(destination);
+    Probe->Prepare(destination.Family);
+    tab.List.Add(HeaderLine(PingHeader(destination.IsV6())));
+    PingTargetIP = AddressText(destination);
     SendSeries(tab, destination, bytes);
 }

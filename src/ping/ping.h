@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "HostIP/HostIP.h"
+#include "core/address.h"
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/echo.h"
@@ -29,6 +31,8 @@ struct TPingTab {
     TResultList& List;
     TPump& Pump;
     TPingPace Pace;
+    // The tab pings IPv4 addresses; the console program either family.
+    TTargetLookup Lookup = ResolveIpv4Target;
 };
 
 // The destination of the latest run that resolved its host, dotted.
@@ -45,8 +49,11 @@ void StopPing();
 // Appends one reply line for PingTargetIP and makes it the list's current line.
 void AddReplyLine(int32_t bytes, int32_t rtt, int32_t status);
 
-// The reply line's text: columns at 0, 18, 26 and 33.
-std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status);
+// The reply line's text: columns at 0, 18, 26 and 33; for IPv6 the address
+// column is 41 wide, for addresses of up to 39 characters.
+std::string ReplyLine(const std::string& ip, int32_t bytes, int32_t rtt, int32_t status, bool v6 = false);
+// The header line, its columns as the reply lines'.
+std::string PingHeader(bool v6);
 
 // What an IP status means, in a few lower-case words ("timeout", "net
 // unreachable", …).

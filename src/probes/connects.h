@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/address.h"
 #include "core/textrules.h"
 
 // How a connection test of one port ended.
@@ -53,7 +54,7 @@ public:
     virtual int MaxConnects() = 0;
     // Starts a connection to port without waiting for it: true when it is in
     // flight, else how it ended at once.
-    virtual bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) = 0;
+    virtual bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) = 0;
     // Waits up to waitMs (0 polls) for connects in flight to end: those that
     // did, each closed.
     virtual std::vector<TConnectResult> Await(int32_t waitMs) = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "core/address.h"
 #include "core/pump.h"
 #include "core/textrules.h"
 
@@ -39,11 +40,14 @@ public:
     // Opens the service for a run.
     virtual void Open() = 0;
     virtual void Close() = 0;
+    // Makes ready for requests to an address of this family: throws, with
+    // the reason, when the system has nothing to send them with.
+    virtual void Prepare(TFamily family) = 0;
     // One echo request carrying dataSize zero bytes with the service's
     // default IP options; waits up to timeoutMs for its answer, running the
     // pump a frame at a time meanwhile, and no longer once the pump's host is
     // ending. A send the system refuses for lack of a route is answered at
     // once as unreachable.
-    virtual TEchoReply Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs,
+    virtual TEchoReply Echo(const TNetAddress& destination, uint32_t dataSize, uint32_t timeoutMs,
                             TPump& pump) = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/address.h"
 #include "core/textrules.h"
 
 class TLookupProbe {
@@ -14,4 +15,20 @@ public:
     // The official name of the host at a dotted address text, or empty text.
     // A text that is no address is looked up as 255.255.255.255.
     virtual std::string HostName(const std::string& ipText) = 0;
+    // The address of a name or of an address literal of either family (a
+    // link-local IPv6 one with its %zone), of the family chosen: false when
+    // it has none. A resolver of IPv4 alone gives FirstAddress's.
+    virtual bool Address(const std::string& text, TFamilyChoice choice, TNetAddress& address)
+    {
+        TAddressBytes bytes;
+        if (choice == TFamilyChoice::V6 || !FirstAddress(text, bytes))
+            return false;
+        address = TNetAddress::V4(bytes);
+        return true;
+    }
+    // The name of the host at an address of either family, or empty text.
+    virtual std::string NameOf(const TNetAddress& address)
+    {
+        return address.IsV6() ? "" : HostName(AddressToText(address.V4Bytes()));
+    }
 };

@@ -11,6 +11,7 @@
 
 const std::vector<std::string> PortScanFields = {"port", "service"};
 bool PortScanNoRoute = false;
+std::string PortScanTargetIP;
 
 namespace {
 
@@ -37,7 +38,7 @@ int32_t ConnectWait(TWidget& timeoutEdit)
 // outcomes are kept until the run lists them, batch after batch.
 class TConnectSweep {
 public:
-    TConnectSweep(const TAddressBytes& target, const std::vector<int>& ports, int32_t waitMs)
+    TConnectSweep(const TNetAddress& target, const std::vector<int>& ports, int32_t waitMs)
         : target_(target), ports_(ports), wait_(waitMs), outcomes_(ports.size()),
           maxInFlight_(std::max(Probe->MaxConnects(), 1))
     {
@@ -110,7 +111,7 @@ private:
         }
     }
 
-    TAddressBytes target_;
+    TNetAddress target_;
     const std::vector<int>& ports_;
     int32_t wait_;
     std::vector<std::optional<TConnectEnd>> outcomes_;  // by place in ports_
@@ -141,7 +142,7 @@ void ShowProgress(TPortScanTab& tab, int batch, int first, int last)
 
 // Lists the ports batch after batch until the last, or until Stop; the
 // connects of later batches are under way meanwhile.
-void ScanBatches(TPortScanTab& tab, const TAddressBytes& target)
+void ScanBatches(TPortScanTab& tab, const TNetAddress& target)
 {
     const std::vector<int>& ports = tab.Ports.Ports;
     const size_t width = static_cast<size_t>(tab.Ports.BatchWidth);
@@ -212,8 +213,9 @@ void RunPortScan()
     TRunningTab running(tab.StartButton, &tab.StopButton, {&tab.HostEdit, &tab.TimeoutEdit}, tab.Pump);
     tab.List.Clear();
     std::string host = tab.HostEdit.GetText();
-    TAddressBytes target;
-    TLookupEnd lookup = ResolveHostAddress(Trim(host), target, tab.Pump);
+    TNetAddress target;
+    TLookupEnd lookup = tab.Lookup(Trim(host), target, tab.Pump);
+    PortScanTargetIP = lookup == TLookupEnd::Found ? AddressText(target) : "";
     if (lookup == TLookupEnd::Found && !tab.Ports.Ports.empty())
         ScanBatches(tab, target);
     else if (lookup == TLookupEnd::NotFound)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "HostIP/HostIP.h"
+#include "core/address.h"
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/connects.h"
@@ -32,6 +34,8 @@ struct TPortScanTab {
     TResultList& List;
     TPump& Pump;
     TPortRange Ports;
+    // The tab scans IPv4 hosts; the console program either family.
+    TTargetLookup Lookup = ResolveIpv4Target;
 };
 
 // The tab and the connection tests that every later run uses.
@@ -52,3 +56,5 @@ std::string PortLine(int port, const std::string& service);
 extern const std::vector<std::string> PortScanFields;
 // Whether every connect of the latest run ended for lack of a route.
 extern bool PortScanNoRoute;
+// The address the latest run scanned, or empty text.
+extern std::string PortScanTargetIP;

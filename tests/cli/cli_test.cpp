@@ -93,11 +93,18 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
         {{"scanip", "127.0.0", "--", "-1", "5"},
          "scanip: FIRST must be a whole number from 0 to 255, not '-1'; see lanwick-cli scanip --help"},
         {{"scanip", "127.0"},
-         "scanip: PREFIX must be three numbers of an address (such as 192.168.1) or a network (such as 192.168.1.0/24), "
-         "not '127.0'; see lanwick-cli scanip --help"},
+         "scanip: PREFIX must be three numbers of an address (such as 192.168.1) or a network (such as 192.168.1.0/24 "
+         "or fd00::/120), not '127.0'; see lanwick-cli scanip --help"},
         {{"scanip", "1.2.3.4", "0", "5"},
-         "scanip: PREFIX must be three numbers of an address (such as 192.168.1) or a network (such as 192.168.1.0/24), "
-         "not '1.2.3.4'; see lanwick-cli scanip --help"},
+         "scanip: PREFIX must be three numbers of an address (such as 192.168.1) or a network (such as 192.168.1.0/24 "
+         "or fd00::/120), not '1.2.3.4'; see lanwick-cli scanip --help"},
+        {{"scanip", "fd00:92::/111"},
+         "scanip: the prefix length of an IPv6 network must be a whole number from 112 to 128, not '111'; see "
+         "lanwick-cli scanip --help"},
+        {{"scanip", "fd00:92::/120", "0", "256"},
+         "scanip: LAST must be a whole number from 0 to 255, not '256'; see lanwick-cli scanip --help"},
+        {{"ping", "a", "-4", "-6"}, "ping: -4 and -6 cannot be used together; see lanwick-cli ping --help"},
+        {{"scanip", "a", "-6"}, "scanip: unknown option -6; see lanwick-cli scanip --help"},
         {{"scanip", "127.0.0.0/15"},
          "scanip: the prefix length must be a whole number from 16 to 32, not '15'; see lanwick-cli scanip --help"},
         {{"scanip", "127.0.0.0/24", "0", "256"},

@@ -44,7 +44,7 @@ TOptions ManualOptions(const std::string& page)
             section = line == "# OPTIONS" ? "" : "other";
         else if (line.rfind("## ", 0) == 0)
             section = line.substr(3);
-        else if (section != "other" && std::regex_match(line, found, std::regex(R"(\*(-[-a-z?]*)\*( _[A-Z_]+_)?)")))
+        else if (section != "other" && std::regex_match(line, found, std::regex(R"(\*(-[-a-z0-9?]*)\*( _[A-Z_]+_)?)")))
             options[section].insert(found[1]);
     }
     return options;

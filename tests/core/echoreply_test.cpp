@@ -80,3 +80,29 @@ TEST(EchoRecord, ABufferTooShortForItsRecordIsRefused)
 }
 
 } // namespace
+
+namespace {
+
+// A reply from fd00:92::2 through the ICMPv6 service, built as the SDK lays
+// ICMPV6_ECHO_REPLY out: the byte-packed IPV6_ADDRESS_EX, then Status and
+// RoundTripTime at 4-byte places.
+TEST(Echo6Record, ReadsTheAddressStatusAndRoundTrip)
+{
+    std::vector<uint8_t> buffer(Echo6RecordField::Size + 40, 0xEE);
+    Put<uint16_t>(buffer, 0, 0);
+    Put<uint32_t>(buffer, 2, 0);
+    const uint8_t address[16] = {0xfd, 0x00, 0x00, 0x92, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02};
+    std::memcpy(buffer.data() + Echo6RecordField::Address, address, sizeof address);
+    Put<uint32_t>(buffer, Echo6RecordField::ScopeId, 3);
+    Put<uint32_t>(buffer, Echo6RecordField::Status, 11013);
+    Put<uint32_t>(buffer, Echo6RecordField::RoundTripTime, 4);
+    TEcho6Record record;
+    ASSERT_TRUE(ReadEcho6Record(buffer.data(), buffer.size(), record));
+    EXPECT_EQ("fd00:92::2", AddressText(record.Address));
+    EXPECT_EQ(3u, record.Address.ScopeId);
+    EXPECT_EQ(11013u, record.Status);
+    EXPECT_EQ(4u, record.RoundTripTime);
+    EXPECT_FALSE(ReadEcho6Record(buffer.data(), Echo6RecordField::Size - 1, record));
+}
+
+} // namespace

@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include <string>
+
 #include "IdIcmpClient/IdRawHeaders.h"
+#include "core/address.h"
 #include "core/echoreply.h"
+#include "core/icmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -40,5 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (bytes && ReadEchoRecord(bytes, datagram.size(), record, pointerSize) &&
             datagram.size() < EchoRecordField::Size32)
             std::abort();
+    TEcho6Record record6;
+    if (bytes && ReadEcho6Record(bytes, datagram.size(), record6) && datagram.size() < Echo6RecordField::Size)
+        std::abort();
+
+    // The console program's parsers: an answer is at least an ICMP header.
+    TIcmpFields fields;
+    if (bytes && ReadIcmp4Datagram(bytes, datagram.size(), fields) && datagram.size() < 28)
+        std::abort();
+    if (bytes && ReadIcmp6Message(bytes, datagram.size(), fields) && datagram.size() < 8)
+        std::abort();
+    for (TFamily family : {TFamily::V4, TFamily::V6})
+        if (bytes && (ReadEchoReply(family, bytes, datagram.size(), fields) ||
+                      ReadReturnedRequest(family, bytes, datagram.size(), fields)) &&
+            datagram.size() < 8)
+            std::abort();
+
+    // The same bytes as an address's text: what parses is written so that
+    // it parses back to itself.
+    TNetAddress address, again;
+    if (ParseAddressLiteral(std::string(datagram.begin(), datagram.end()), address) &&
+        (!ParseAddressLiteral(AddressText(address), again) || !(again == address)))
+        std::abort();
     return 0;
 }

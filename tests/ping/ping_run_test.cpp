@@ -81,7 +81,7 @@ TEST_F(PingRun, DefaultsGiveTheHeaderAndOneCurrentLinePerRequest)
     EXPECT_EQ(4, list.Current);
     EXPECT_EQ((std::vector<uint32_t>(4, 32)), probe.Sizes);
     EXPECT_EQ((std::vector<uint32_t>(4, 5000)), probe.Timeouts);
-    EXPECT_EQ((TAddressBytes{127, 0, 0, 1}), probe.Destinations[0]);
+    EXPECT_EQ(TNetAddress::V4({127, 0, 0, 1}), probe.Destinations[0]);
     EXPECT_EQ("127.0.0.1", PingTargetIP);
     EXPECT_EQ(1, probe.Opens);
     // After each request, and once before anything else.

@@ -74,6 +74,28 @@ bool TFakeResolver::FirstAddress(const std::string& name, TAddressBytes& address
     return known;
 }
 
+bool TFakeResolver::Address(const std::string& text, TFamilyChoice choice, TNetAddress& address)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    std::vector<TNetAddress> found;
+    TNetAddress literal;
+    if (ParseAddressLiteral(text, literal))
+        found.push_back(literal);
+    if (Addresses.count(text))
+        found.push_back(TNetAddress::V4(Addresses.at(text)));
+    if (Addresses6.count(text))
+        found.push_back(Addresses6.at(text));
+    Begin(hold, text);
+    for (TFamily family : {TFamily::V4, TFamily::V6})
+        for (const TNetAddress& each : found)
+            if (each.Family == family && (choice == TFamilyChoice::Either ||
+                                          (choice == TFamilyChoice::V4) == (family == TFamily::V4))) {
+                address = each;
+                return true;
+            }
+    return false;
+}
+
 std::string TFakeResolver::HostName(const std::string& ipText)
 {
     std::unique_lock<std::mutex> hold(lock_);
@@ -130,7 +152,13 @@ void TFakeResolver::AwaitAsked(const std::string& text) const
     changed_.wait(hold, [&] { return std::find(asked_.begin(), asked_.end(), text) != asked_.end(); });
 }
 
-TEchoReply TFakePingProbe::Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump&)
+void TFakePingProbe::Prepare(TFamily family)
+{
+    if (family == TFamily::V6 && NoIcmp6)
+        throw std::runtime_error("no ICMPv6 service");
+}
+
+TEchoReply TFakePingProbe::Echo(const TNetAddress& destination, uint32_t dataSize, uint32_t timeoutMs, TPump&)
 {
     Destinations.push_back(destination);
     Sizes.push_back(dataSize);
@@ -174,7 +202,7 @@ void TFakePortProbe::Close()
     InFlight.clear();
 }
 
-bool TFakePortProbe::Connect(const TAddressBytes&, int port, TConnectEnd& endedAtOnce)
+bool TFakePortProbe::Connect(const TNetAddress&, int port, TConnectEnd& endedAtOnce)
 {
     Connects.push_back(port);
     ConnectedAt[port] = Now;

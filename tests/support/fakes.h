@@ -76,10 +76,15 @@ class TFakeResolver : public TLookupProbe {
 public:
     bool FirstAddress(const std::string& name, TAddressBytes& address) override;
     std::string HostName(const std::string& ipText) override;
+    // An address literal is itself; a name gives its IPv4 address, else
+    // its IPv6 one, as the family chosen allows.
+    bool Address(const std::string& text, TFamilyChoice choice, TNetAddress& address) override;
+    std::string NameOf(const TNetAddress& address) override { return HostName(AddressText(address)); }
 
     // Set before the lookups begin.
     std::map<std::string, TAddressBytes> Addresses;
-    std::map<std::string, std::string> Names;
+    std::map<std::string, TNetAddress> Addresses6;
+    std::map<std::string, std::string> Names;  // by address text
     // The texts asked, in the order the lookups began.
     std::vector<std::string> Asked() const;
     void ClearAsked();
@@ -109,11 +114,13 @@ class TFakePingProbe : public TPingProbe {
 public:
     void Open() override { ++Opens; }
     void Close() override { ++Closes; }
-    TEchoReply Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
+    void Prepare(TFamily family) override;
+    TEchoReply Echo(const TNetAddress& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
 
     TEchoReply Reply;  // every request's answer
     std::function<void(size_t request)> OnEcho;
-    std::vector<TAddressBytes> Destinations;
+    bool NoIcmp6 = false;  // Prepare refuses IPv6
+    std::vector<TNetAddress> Destinations;
     std::vector<uint32_t> Sizes, Timeouts;
     int Opens = 0, Closes = 0;
 };
@@ -143,7 +150,7 @@ public:
     void Open() override { ++Opens; }
     void Close() override;
     int MaxConnects() override { return Max; }
-    bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) override;
+    bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) override;
     std::vector<TConnectResult> Await(int32_t waitMs) override;
     void Abandon(int port) override;
     uint32_t TickCount() override { return Now; }

@@ -16,6 +16,7 @@
 
 #include "core/icmp.h"
 #include "core/waits.h"
+#include "probes/sockaddress.h"
 
 namespace {
 
@@ -40,36 +41,6 @@ int Domain(TFamily family)
 int Protocol(TFamily family)
 {
     return family == TFamily::V6 ? int{IPPROTO_ICMPV6} : int{IPPROTO_ICMP};
-}
-
-socklen_t SocketAddress(const TNetAddress& address, sockaddr_storage& storage)
-{
-    std::memset(&storage, 0, sizeof storage);
-    if (address.IsV6()) {
-        auto& to = reinterpret_cast<sockaddr_in6&>(storage);
-        to.sin6_family = AF_INET6;
-        std::memcpy(&to.sin6_addr, address.Bytes.data(), 16);
-        to.sin6_scope_id = address.ScopeId;
-        return sizeof to;
-    }
-    auto& to = reinterpret_cast<sockaddr_in&>(storage);
-    to.sin_family = AF_INET;
-    std::memcpy(&to.sin_addr, address.Bytes.data(), 4);
-    return sizeof to;
-}
-
-TNetAddress AddressOf(const sockaddr* from)
-{
-    TNetAddress address;
-    if (from->sa_family == AF_INET6) {
-        const auto* peer = reinterpret_cast<const sockaddr_in6*>(from);
-        address.Family = TFamily::V6;
-        std::memcpy(address.Bytes.data(), &peer->sin6_addr, 16);
-        address.ScopeId = peer->sin6_scope_id;
-    } else if (from->sa_family == AF_INET) {
-        std::memcpy(address.Bytes.data(), &reinterpret_cast<const sockaddr_in*>(from)->sin_addr, 4);
-    }
-    return address;
 }
 
 // The time-to-live (IP_TTL) or hop limit (IPV6_HOPLIMIT) the system
@@ -161,8 +132,7 @@ uint16_t TIcmpSocket::Identifier() const
     sockaddr_storage local = {};
     socklen_t length = sizeof local;
     getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(local).sin6_port
-                                             : reinterpret_cast<sockaddr_in&>(local).sin_port);
+    return static_cast<uint16_t>(PortOf(local));
 }
 
 // -1 is the system's default time-to-live.
@@ -184,7 +154,7 @@ int TIcmpSocket::Send(const TNetAddress& destination, const std::vector<uint8_t>
         return EDESTADDRREQ;
     SetTtl(ttl);
     sockaddr_storage to;
-    socklen_t length = SocketAddress(destination, to);
+    socklen_t length = ToSocketAddress(destination, 0, to);
     // A datagram socket hands the error that answered an earlier request
     // (time exceeded, unreachable) to the next send, as its failure, and
     // sends nothing: the send is made again. Only a failure that stays is
@@ -215,9 +185,13 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TNetAddress& destination, const
     // one refused for lack of a route is unreachable at once.
     int failure = Send(destination, request, ttl);
     if (IsNoRoute(failure)) {
+        const bool v6 = family_ == TFamily::V6;
         answer.Arrived = answer.NoRoute = true;
-        answer.Type = family_ == TFamily::V6 ? Icmp6Type::Unreachable : IcmpType::Unreachable;
-        answer.Code = failure == ENETUNREACH ? UnreachableCode::Net : UnreachableCode::Host;
+        answer.Type = v6 ? Icmp6Type::Unreachable : IcmpType::Unreachable;
+        if (failure == ENETUNREACH)
+            answer.Code = v6 ? Icmp6Unreachable::NoRoute : UnreachableCode::Net;
+        else
+            answer.Code = v6 ? Icmp6Unreachable::Address : UnreachableCode::Host;
         return answer;
     }
     const uint16_t sequence = static_cast<uint16_t>(request[EchoField::Sequence] << 8 | request[EchoField::Sequence + 1]);
@@ -283,7 +257,7 @@ bool TIcmpSocket::ReceiveAnswer(TAnswer& answer)
         answer.Source = TNetAddress::V4(fields.Source);
         answer.Ttl = fields.Ttl;
     } else {
-        answer.Source = AddressOf(reinterpret_cast<const sockaddr*>(&from));
+        answer.Source = FromSocketAddress(reinterpret_cast<const sockaddr*>(&from));
         answer.Ttl = TtlOf(message);
     }
     return true;
@@ -316,7 +290,7 @@ bool TIcmpSocket::ReceiveError(TAnswer& answer)
         fields.Type = error.ee_type;
         fields.Code = error.ee_code;
         Fill(answer, fields);
-        answer.Source = AddressOf(offender);
+        answer.Source = FromSocketAddress(offender);
         answer.Ttl = TtlOf(message);
         return true;
     }

@@ -7,4 +7,6 @@ class TPosixLookup : public TLookupProbe {
 public:
     bool FirstAddress(const std::string& name, TAddressBytes& address) override;
     std::string HostName(const std::string& ipText) override;
+    bool Address(const std::string& text, TFamilyChoice choice, TNetAddress& address) override;
+    std::string NameOf(const TNetAddress& address) override;
 };

@@ -1,5 +1,5 @@
-// Ping's echo requests over an ICMP socket, answered in the ICMP service's
-// terms: its IP status codes, round trip and echoed bytes.
+// Ping's echo requests over an ICMP or ICMPv6 socket, answered in the ICMP
+// service's terms: its IP status codes, round trip and echoed bytes.
 #pragma once
 
 #include "icmpsocket.h"
@@ -7,14 +7,23 @@
 
 class TPosixPingProbe : public TPingProbe {
 public:
-    void Open() override { socket_.Open(TFamily::V4); }
-    void Close() override { socket_.Close(); }
-    TEchoReply Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
+    // The IPv4 socket is opened first, so that a user without ICMP learns
+    // it before anything else.
+    void Open() override { Prepare(TFamily::V4); }
+    void Close() override
+    {
+        socket_.Close();
+        open_ = false;
+    }
+    void Prepare(TFamily family) override;
+    TEchoReply Echo(const TNetAddress& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
 
 private:
     TIcmpSocket socket_;
+    bool open_ = false;
     uint16_t sequence_ = 0;
 };
 
-// The ICMP service's status for an answer of this ICMP type and code.
-uint32_t IpStatusOf(uint8_t type, uint8_t code);
+// The ICMP service's status for an answer of this type and code of either
+// family's ICMP.
+uint32_t IpStatusOf(TFamily family, uint8_t type, uint8_t code);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "icmpsocket.h"
+#include "probes/sockaddress.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ const char ServiceProtocol[] = "tcp";
 
 int LocalPort(int s)
 {
-    sockaddr_in local = {};
+    sockaddr_storage local = {};
     socklen_t length = sizeof local;
     getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.sin_port);
+    return PortOf(local);
 }
 
 int PendingError(int s)
@@ -50,17 +51,15 @@ void TPosixPortProbe::Close()
     inFlight_.clear();
 }
 
-bool TPosixPortProbe::Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce)
+bool TPosixPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce)
 {
     endedAtOnce = TConnectEnd::Closed;
-    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int s = socket(address.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
         return false;
-    sockaddr_in target = {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<uint16_t>(port));
-    std::memcpy(&target.sin_addr, address.data(), address.size());
-    if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 || errno == EINPROGRESS) {
+    sockaddr_storage target;
+    socklen_t length = ToSocketAddress(address, static_cast<uint16_t>(port), target);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0 || errno == EINPROGRESS) {
         inFlight_[port] = s;
         return true;
     }

@@ -14,7 +14,7 @@ public:
     void Open() override {}
     void Close() override;
     int MaxConnects() override { return maxConnects_; }
-    bool Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce) override;
+    bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) override;
     std::vector<TConnectResult> Await(int32_t waitMs) override;
     void Abandon(int port) override;
     uint32_t TickCount() override;

@@ -47,9 +47,13 @@ TWinPathProbe::TRequest::~TRequest()
 void TWinPathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
 {
     Close();
-    service_ = IcmpCreateFile();
-    if (service_ == INVALID_HANDLE_VALUE)
-        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "no ICMP service");
+    if (target.IsV6()) {
+        service6_.Open();
+    } else {
+        service_ = IcmpCreateFile();
+        if (service_ == INVALID_HANDLE_VALUE)
+            throw std::system_error(static_cast<int>(GetLastError()), std::system_category(), "no ICMP service");
+    }
     target_ = target;
     timeoutMs_ = static_cast<uint32_t>(longestWaitMs > 0 ? longestWaitMs : 0);
 }
@@ -61,15 +65,15 @@ void TWinPathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
 // are let end at their own timeout before the handle is closed.
 void TWinPathProbe::Close()
 {
-    if (service_ != INVALID_HANDLE_VALUE) {
-        const DWORD until = GetTickCount() + timeoutMs_ + CompletionGrace;
-        for (const auto& request : pending_) {
-            DWORD now = GetTickCount();
-            WaitForSingleObject(request->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
-        }
-        IcmpCloseHandle(service_);
+    const DWORD until = GetTickCount() + timeoutMs_ + CompletionGrace;
+    for (const auto& request : pending_) {
+        DWORD now = GetTickCount();
+        WaitForSingleObject(request->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
     }
+    if (service_ != INVALID_HANDLE_VALUE)
+        IcmpCloseHandle(service_);
     service_ = INVALID_HANDLE_VALUE;
+    service6_.Close();
     pending_.clear();
 }
 
@@ -83,11 +87,28 @@ TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
     auto request = std::make_unique<TRequest>();
     request->Probe = probe;
     request->Event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    TSendEnd end = TSendEnd::Sent;
+    if (target_.IsV6()) {
+        uint32_t failure = 0;
+        std::vector<char> data(DataSize, DataByte);
+        if (!service6_.Send(target_, data, HopTtl(ttl), request->Event, request->Reply, timeoutMs_, failure) &&
+            failure == IpStatus::DestNetUnreachable)
+            end = TSendEnd::NoRoute;
+    } else {
+        end = Send4(*request, ttl);
+    }
+    if (end == TSendEnd::Sent)
+        pending_.push_back(std::move(request));
+    return end;
+}
+
+TSendEnd TWinPathProbe::Send4(TRequest& request, int ttl)
+{
     std::vector<char> data(DataSize, DataByte);
-    request->Reply.assign(ServiceReplySize(data.size()), 0);
+    request.Reply.assign(ServiceReplySize(data.size()), 0);
     // A request that fails without touching the record must not read as an
     // answer.
-    reinterpret_cast<ICMP_ECHO_REPLY*>(request->Reply.data())->Status = IP_GENERAL_FAILURE;
+    reinterpret_cast<ICMP_ECHO_REPLY*>(request.Reply.data())->Status = IP_GENERAL_FAILURE;
     // Every byte zeroed: a 64-bit system may read the options in their
     // 32-bit form, whose options pointer sits where this form has padding.
     IP_OPTION_INFORMATION options;
@@ -95,12 +116,11 @@ TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
     options.Ttl = HopTtl(ttl);
     IPAddr address;
     std::memcpy(&address, target_.Bytes.data(), sizeof address);
-    DWORD answers = IcmpSendEcho2(service_, request->Event, nullptr, nullptr, address, data.data(),
-                                  static_cast<WORD>(data.size()), &options, request->Reply.data(),
-                                  static_cast<DWORD>(request->Reply.size()), timeoutMs_);
+    DWORD answers = IcmpSendEcho2(service_, request.Event, nullptr, nullptr, address, data.data(),
+                                  static_cast<WORD>(data.size()), &options, request.Reply.data(),
+                                  static_cast<DWORD>(request.Reply.size()), timeoutMs_);
     if (answers == 0 && GetLastError() != ERROR_IO_PENDING && !HasRoute(target_.V4Bytes()))
         return TSendEnd::NoRoute;
-    pending_.push_back(std::move(request));
     return TSendEnd::Sent;
 }
 
@@ -132,24 +152,44 @@ std::vector<THopAnswer> TWinPathProbe::TakeCompleted()
             ++request;
             continue;
         }
-        std::vector<char>& reply = (*request)->Reply;
-        DWORD parsed = IcmpParseReplies(reply.data(), static_cast<DWORD>(reply.size()));
-        DWORD failure = GetLastError();
-        TEchoRecord record;
-        bool read = ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), record);
-        uint32_t status = parsed == 0 && IsIpStatus(failure) ? failure : record.Status;
-        if (read && status != IpStatus::ReqTimedOut) {
-            THopAnswer answer;
-            answer.Probe = (*request)->Probe;
-            answer.Kind = KindOfStatus(status);
-            answer.Source = TNetAddress::V4(record.Address);
-            answer.Ttl = record.Ttl;
+        bool answered = false;
+        THopAnswer answer = target_.IsV6() ? Read6(**request, answered) : Read4(**request, answered);
+        if (answered) {
             answer.AtUs = now;
             answers.push_back(answer);
         }
         request = pending_.erase(request);
     }
     return answers;
+}
+
+THopAnswer TWinPathProbe::Read4(TRequest& request, bool& answered)
+{
+    std::vector<char>& reply = request.Reply;
+    DWORD parsed = IcmpParseReplies(reply.data(), static_cast<DWORD>(reply.size()));
+    DWORD failure = GetLastError();
+    TEchoRecord record;
+    bool read = ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), record);
+    uint32_t status = parsed == 0 && IsIpStatus(failure) ? failure : record.Status;
+    THopAnswer answer;
+    answered = read && status != IpStatus::ReqTimedOut;
+    answer.Probe = request.Probe;
+    answer.Kind = KindOfStatus(status);
+    answer.Source = TNetAddress::V4(record.Address);
+    answer.Ttl = record.Ttl;
+    return answer;
+}
+
+// The ICMPv6 record has no hop limit: the TTL column reads 0.
+THopAnswer TWinPathProbe::Read6(TRequest& request, bool& answered)
+{
+    TIcmp6Answer read = service6_.Read(request.Reply);
+    THopAnswer answer;
+    answered = read.Status != IpStatus::ReqTimedOut;
+    answer.Probe = request.Probe;
+    answer.Kind = KindOfStatus(read.Status);
+    answer.Source = read.Address;
+    return answer;
 }
 
 uint64_t TWinPathProbe::NowUs()

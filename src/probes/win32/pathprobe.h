@@ -1,6 +1,7 @@
-// The console program's trace requests through the system's ICMP service:
-// IcmpSendEcho2 with an event per request, many in flight at once, which
-// needs no administrator and no firewall exception.
+// The console program's trace requests through the system's ICMP service
+// (its ICMPv6 service for an IPv6 target): IcmpSendEcho2 or Icmp6SendEcho2
+// with an event per request, many in flight at once, which needs no
+// administrator and no firewall exception.
 #pragma once
 
 #include <winsock2.h>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "icmp6service.h"
 #include "probes/paths.h"
 
 class TWinPathProbe : public TPathProbe {
@@ -32,7 +34,12 @@ private:
     };
     std::vector<THopAnswer> TakeCompleted();
 
+    TSendEnd Send4(TRequest& request, int ttl);
+    THopAnswer Read4(TRequest& request, bool& answered);
+    THopAnswer Read6(TRequest& request, bool& answered);
+
     HANDLE service_ = INVALID_HANDLE_VALUE;
+    TIcmp6Service service6_;
     TNetAddress target_;
     uint32_t timeoutMs_ = 0;
     std::vector<std::unique_ptr<TRequest>> pending_;

@@ -1,5 +1,7 @@
 #include "pingprobe.h"
 
+#include "icmp6service.h"
+
 void TWinPingProbe::Open()
 {
     sockets_.emplace(MAKEWORD(1, 1));
@@ -13,11 +15,22 @@ void TWinPingProbe::Close()
     request_.clear();
 }
 
-TEchoReply TWinPingProbe::Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump)
+void TWinPingProbe::Prepare(TFamily family)
+{
+    if (family == TFamily::V6)
+        throw TNoIcmp6Service("this probe has IPv4 only");
+}
+
+std::vector<char>& TWinPingProbe::Request(uint32_t dataSize)
 {
     if (request_.size() != dataSize)
         request_.assign(dataSize, 0);
-    TIcmpAnswer answer = service_.Echo(destination, request_, 0, timeoutMs, pump);
+    return request_;
+}
+
+TEchoReply TWinPingProbe::Echo(const TNetAddress& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump)
+{
+    TIcmpAnswer answer = service_.Echo(destination.V4Bytes(), Request(dataSize), 0, timeoutMs, pump);
     TEchoReply reply;
     reply.Status = answer.Status;
     reply.RoundTripTime = answer.RoundTripTime;

@@ -12,7 +12,12 @@ class TWinPingProbe : public TPingProbe {
 public:
     void Open() override;
     void Close() override;
-    TEchoReply Echo(const TAddressBytes& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
+    // IPv4 only: the window's tab pings IPv4 addresses.
+    void Prepare(TFamily family) override;
+    TEchoReply Echo(const TNetAddress& destination, uint32_t dataSize, uint32_t timeoutMs, TPump& pump) override;
+
+protected:
+    std::vector<char>& Request(uint32_t dataSize);
 
 private:
     std::optional<TWinsockStart> sockets_;

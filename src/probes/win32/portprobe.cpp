@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/waits.h"
+#include "probes/sockaddress.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ const char ServiceProtocolInCapitals[] = "TCP";
 
 int LocalPort(SOCKET s)
 {
-    sockaddr_in local = {};
+    sockaddr_storage local = {};
     int length = sizeof local;
     getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.sin_port);
+    return PortOf(local);
 }
 
 int PendingError(SOCKET s)
@@ -83,20 +84,18 @@ int TWinPortProbe::MaxConnects()
     return FD_SETSIZE;
 }
 
-bool TWinPortProbe::Connect(const TAddressBytes& address, int port, TConnectEnd& endedAtOnce)
+bool TWinPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce)
 {
     endedAtOnce = TConnectEnd::Closed;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    SOCKET s = socket(address.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         return false;
     WSAEventSelect(s, event_, ConnectEvents);
     if (askRetransmissions_)
         askRetransmissions_ = NoSynRetransmissions(s);
-    sockaddr_in target = {};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(static_cast<u_short>(port));
-    std::memcpy(&target.sin_addr, address.data(), address.size());
-    if (connect(s, reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0 ||
+    sockaddr_storage target;
+    int length = ToSocketAddress(address, static_cast<uint16_t>(port), target);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0 ||
         WSAGetLastError() == WSAEWOULDBLOCK) {
         inFlight_[port] = s;
         return true;

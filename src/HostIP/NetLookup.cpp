@@ -1,0 +1,43 @@
+// The console program's lookups: either family, -4 and -6, and the names of
+// IPv6 addresses. Apart from the tabs' lookups, which the window links
+// alone.
+#include "HostIP.h"
+
+TLookupEnd ResolveNetAddress(const std::string& text, TFamilyChoice choice, TNetAddress& address, TPump& pump)
+{
+    if (text.size() >= LookupNameSize)
+        return TLookupEnd::NotFound;
+    auto answer = AskOnce<std::optional<TNetAddress>>(
+        [resolver = BoundResolver(), text, choice]() -> std::optional<TNetAddress> {
+            TNetAddress found;
+            if (!resolver->Address(text, choice, found))
+                return std::nullopt;
+            return found;
+        },
+        pump);
+    if (!answer)
+        return TLookupEnd::Abandoned;
+    if (!*answer)
+        return TLookupEnd::NotFound;
+    address = **answer;
+    return TLookupEnd::Found;
+}
+
+TTargetLookup TargetLookup(TFamilyChoice choice)
+{
+    return [choice](const std::string& text, TNetAddress& address, TPump& pump) {
+        return ResolveNetAddress(text, choice, address, pump);
+    };
+}
+
+std::string NameOfAddress(const TNetAddress& address, TPump& pump)
+{
+    return AskOnce<std::string>([resolver = BoundResolver(), address] { return resolver->NameOf(address); }, pump)
+        .value_or("");
+}
+
+TReverseLookups::TReverseLookups(std::function<TNetAddress(uint64_t index)> addressOf, uint64_t count)
+    : pool_([resolver = BoundResolver(), addressOf](uint64_t index) { return resolver->NameOf(addressOf(index)); }, count,
+            Width)
+{
+}
