@@ -74,9 +74,24 @@ private:
     std::unique_ptr<TState> state_;
 };
 
-// Runs work on another thread, without waiting for it: false when the
-// system has no thread to give.
-bool StartAside(std::function<void()> work);
+// Work run beside the calling thread. Dropping the object neither waits for
+// the work nor stops it.
+class TAside {
+public:
+    TAside();
+    ~TAside();
+    TAside(TAside&&) noexcept;
+    TAside& operator=(TAside&&) noexcept;
+
+    // False when the system has no thread to give.
+    bool Start(std::function<void()> work);
+    // Waits for the work to end (at once when it never started).
+    void Join();
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
 
 // Milliseconds of a clock that only goes forward, to the millisecond.
 uint64_t SteadyMs();

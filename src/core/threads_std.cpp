@@ -45,14 +45,34 @@ void TCondition::WakeAll()
     state_->Variable.notify_all();
 }
 
-bool StartAside(std::function<void()> work)
+struct TAside::TState {
+    std::thread Thread;
+    ~TState()
+    {
+        if (Thread.joinable())
+            Thread.detach();
+    }
+};
+
+TAside::TAside() : state_(std::make_unique<TState>()) {}
+TAside::~TAside() = default;
+TAside::TAside(TAside&&) noexcept = default;
+TAside& TAside::operator=(TAside&&) noexcept = default;
+
+bool TAside::Start(std::function<void()> work)
 {
     try {
-        std::thread(std::move(work)).detach();
+        state_->Thread = std::thread(std::move(work));
         return true;
     } catch (const std::system_error&) {
         return false;
     }
+}
+
+void TAside::Join()
+{
+    if (state_->Thread.joinable())
+        state_->Thread.join();
 }
 
 uint64_t SteadyMs()

@@ -10,16 +10,37 @@ struct TCondition::TState {
     CONDITION_VARIABLE Variable = CONDITION_VARIABLE_INIT;
 };
 
+// The end of a piece of work, signalled by the callback as its last act:
+// it lives as long as the callback or the TAside that waits for it.
+struct TEnd {
+    HANDLE Event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ~TEnd()
+    {
+        if (Event)
+            CloseHandle(Event);
+    }
+};
+
+struct TAside::TState {
+    std::shared_ptr<TEnd> End;
+};
+
 namespace {
+
+struct TCallback {
+    std::function<void()> Work;
+    std::shared_ptr<TEnd> End;
+};
 
 // "CallbackMayRunLong function": a callback that may block (a lookup on a
 // silent DNS server) says so once, so that the pool gives the callbacks
 // after it other threads instead of queueing them behind it.
 VOID CALLBACK RunAside(PTP_CALLBACK_INSTANCE instance, PVOID context)
 {
-    std::unique_ptr<std::function<void()>> work(static_cast<std::function<void()>*>(context));
+    std::unique_ptr<TCallback> callback(static_cast<TCallback*>(context));
     CallbackMayRunLong(instance);
-    (*work)();
+    callback->Work();
+    SetEvent(callback->End->Event);
 }
 
 } // namespace
@@ -52,16 +73,29 @@ void TCondition::WakeAll()
     WakeAllConditionVariable(&state_->Variable);
 }
 
+TAside::TAside() : state_(std::make_unique<TState>()) {}
+TAside::~TAside() = default;
+TAside::TAside(TAside&&) noexcept = default;
+TAside& TAside::operator=(TAside&&) noexcept = default;
+
 // "TrySubmitThreadpoolCallback function": the system's pool keeps its
 // threads for the next callbacks, so a later lookup seldom waits for a
 // thread to start.
-bool StartAside(std::function<void()> work)
+bool TAside::Start(std::function<void()> work)
 {
-    auto context = std::make_unique<std::function<void()>>(std::move(work));
-    if (!TrySubmitThreadpoolCallback(RunAside, context.get(), nullptr))
+    auto end = std::make_shared<TEnd>();
+    auto callback = std::make_unique<TCallback>(TCallback{std::move(work), end});
+    if (!end->Event || !TrySubmitThreadpoolCallback(RunAside, callback.get(), nullptr))
         return false;
-    context.release();
+    callback.release();
+    state_->End = end;
     return true;
+}
+
+void TAside::Join()
+{
+    if (state_->End)
+        WaitForSingleObject(state_->End->Event, INFINITE);
 }
 
 // "QueryPerformanceCounter function": GetTickCount's steps of 10 to 16 ms

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/pump.h"
 #include "core/threads.h"
@@ -34,16 +35,24 @@ public:
         shared_->Count = count;
         shared_->Width = std::max(width, 1u);
         shared_->Most = static_cast<unsigned>(std::min<uint64_t>(count, shared_->Width));
-        started_ = shared_->Most > 0 && StartAside([shared = shared_] { StartWorkers(shared); });
+        started_ = shared_->Most > 0 && starter_.Start([shared = shared_] { StartWorkers(shared); });
     }
 
     // Answers still to come are dropped: a worker in a job ends it on its
-    // own and takes no other. Nothing waits for the workers.
+    // own and takes no other, and nothing waits for it. When no job is
+    // under way the threads are only ending, and are waited for, so that
+    // nothing of the pool outlives it.
     ~TAheadPool()
     {
-        THold hold(shared_->Lock);
-        shared_->Dropped = true;
-        shared_->MayStart.WakeAll();
+        bool busy;
+        {
+            THold hold(shared_->Lock);
+            shared_->Dropped = true;
+            shared_->MayStart.WakeAll();
+            busy = shared_->Running > 0;
+        }
+        if (!busy)
+            starter_.Join();
     }
     TAheadPool(const TAheadPool&) = delete;
     TAheadPool& operator=(const TAheadPool&) = delete;
@@ -122,6 +131,7 @@ private:
         uint64_t Taking = 0;  // the job the run takes next
         uint64_t Woken = 0;   // Taking when the idle workers were last woken
         unsigned Idle = 0;    // workers waiting for the window to move
+        unsigned Running = 0;  // jobs under way
         bool Widen = false;   // an answer was slow: all the workers are wanted
         bool Dropped = false;
         std::map<uint64_t, TAnswer> Answers;  // done, not yet taken
@@ -136,27 +146,33 @@ private:
     // The starter: the first workers, then the rest once an answer was slow,
     // the last of them the starter itself. It stops starting when the pool is
     // dropped, when every job has been started, or when the system has no
-    // more threads.
+    // more threads; it ends when the workers it started have.
     static void StartWorkers(std::shared_ptr<TShared> shared)
     {
         TShared& s = *shared;
-        unsigned workers = 1;  // the starter itself, in the end
+        std::vector<TAside> workers;
         auto startUpTo = [&](unsigned wanted) {
-            while (workers < wanted && StartAside([shared] { Work(shared); }))
-                ++workers;
+            while (workers.size() + 1 < wanted) {
+                workers.emplace_back();
+                if (!workers.back().Start([shared] { Work(shared); }))
+                    return;
+            }
         };
         startUpTo(std::min(FirstWorkers + 1, s.Most));
-        if (workers < s.Most) {
+        bool wanted = true;
+        if (workers.size() + 1 < s.Most) {
             THold hold(s.Lock);
             while (!s.Widen && !s.Dropped && s.Next < s.Count)
                 s.MayStart.Wait(hold);
-            bool wanted = s.Widen && !s.Dropped && s.Next < s.Count;
+            wanted = s.Widen && !s.Dropped && s.Next < s.Count;
             hold.LetGo();
-            if (!wanted)
-                return;
-            startUpTo(s.Most);
+            if (wanted)
+                startUpTo(s.Most);
         }
-        Work(shared);
+        if (wanted)
+            Work(shared);
+        for (TAside& worker : workers)
+            worker.Join();
     }
 
     static void Work(std::shared_ptr<TShared> shared)
@@ -171,9 +187,11 @@ private:
             if (s.Dropped || s.Next >= s.Count)
                 return;
             uint64_t index = s.Next++;
+            ++s.Running;
             hold.LetGo();
             TAnswer answer = s.Job(index);
             hold.TakeAgain();
+            --s.Running;
             if (s.Dropped)
                 return;
             s.Answers.emplace(index, std::move(answer));
@@ -182,6 +200,7 @@ private:
     }
 
     std::shared_ptr<TShared> shared_;
+    TAside starter_;
     bool started_ = false;
 };
 

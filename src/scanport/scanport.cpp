@@ -55,9 +55,9 @@ public:
                 const TSlicedWait oldest(inFlight_.begin()->second, wait_);
                 for (const TConnectResult& result : Probe->Await(poll ? 0 : oldest.Slice(Probe->TickCount())))
                     Decide(result.Port, result.End);
-                GiveUpOverdue();
             }
-            poll = StartMore();
+            poll = GiveUpOverdue();
+            poll = StartMore() || poll;
             while (decided_ < ports_.size() && outcomes_[decided_])
                 ++decided_;
             if (decided_ > last)
@@ -69,6 +69,19 @@ public:
     }
 
     std::optional<TConnectEnd> Outcome(size_t place) const { return outcomes_[place]; }
+
+    // A run that ends with connects in flight (Stop) closes them a step's
+    // worth at a time, its host answering between.
+    void GiveUpAll(TPump& pump)
+    {
+        while (!inFlight_.empty() && !pump.Ending()) {
+            for (int given = 0; given < ConnectsPerStep && !inFlight_.empty(); ++given) {
+                Probe->Abandon(inFlight_.begin()->first);
+                inFlight_.erase(inFlight_.begin());
+            }
+            pump.Pump();
+        }
+    }
 
     // Some connects were made, and every one ended for lack of a route.
     bool NoRouteOnly() const { return decided_ > 0 && noRoute_ == decided_; }
@@ -100,15 +113,20 @@ private:
     }
 
     // Connects start in port order, so the lowest port in flight is the
-    // oldest connect.
-    void GiveUpOverdue()
+    // oldest connect. A step's worth at a time, as they were started: true
+    // when more are overdue.
+    bool GiveUpOverdue()
     {
         uint32_t now = Probe->TickCount();
-        while (!inFlight_.empty() && TSlicedWait(inFlight_.begin()->second, wait_).Remaining(now) == 0) {
+        for (int given = 0; !inFlight_.empty() && TSlicedWait(inFlight_.begin()->second, wait_).Remaining(now) == 0;
+             ++given) {
+            if (given == ConnectsPerStep)
+                return true;
             int port = inFlight_.begin()->first;
             Probe->Abandon(port);
             Decide(port, TConnectEnd::Closed);
         }
+        return false;
     }
 
     TNetAddress target_;
@@ -162,6 +180,7 @@ void ScanBatches(TPortScanTab& tab, const TNetAddress& target)
         if (!tab.StopButton.GetEnabled())
             break;
     }
+    sweep.GiveUpAll(tab.Pump);
     PortScanNoRoute = sweep.NoRouteOnly();
 }
 

@@ -165,8 +165,12 @@ TEST(ConsoleInterrupt, CtrlCEndsTheRunAtOnceWithWhatWasFound)
     EXPECT_EQ("IP                Bytes   RTT    Satus\n\nPackets: sent 0, received 0, lost 0 (0% loss)\n", run.Out);
     EXPECT_EQ("lanwick-cli: stopped\n", run.Err);
 
-    options.InterruptAfterMs = 1200;
+    // Pressed while the second request waits: the first one's line stands.
+    long sentBefore = IcmpEchoesSent();
+    options.InterruptAfterMs = -1;
+    options.InterruptWhen = [sentBefore] { return IcmpEchoesSent() >= sentBefore + 2; };
     run = RunCli({"--json", "ping", SilentHost, "-n", "256", "-w", "1000"}, options);
+    options.InterruptWhen = nullptr;
     EXPECT_EQ(130, run.Status);
     nlohmann::json document = nlohmann::json::parse(run.Out);
     EXPECT_TRUE(document["stopped"]);
@@ -301,7 +305,7 @@ TEST(ConsoleLookups, ScanIPAndHostAskTheSandboxsHostsFile)
     for (std::vector<std::string> arguments : {std::vector<std::string>{"scanip", "127.0.0", "0", "255"},
                                                {"scanip", "127.0.0."}, {"scanip", "127.0.0.0/24"}}) {
         TProcessRun run = RunCli(arguments);
-        EXPECT_EQ(0, run.Status);
+        EXPECT_EQ(0, run.Status) << run.Err;
         EXPECT_EQ(named, run.Out);
     }
     EXPECT_EQ("127.0.0.10    ten.lanwick.test\n", RunCli({"scanip", "127.0.0.8/29"}).Out);

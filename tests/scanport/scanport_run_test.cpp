@@ -181,7 +181,9 @@ TEST_F(PortScanRun, StopEndsTheScanAfterTheCurrentBatchAndClosesTheConnectsInFli
     EXPECT_EQ((std::vector<std::string>{"  0", "  7      echo", "  80     http"}), lines);
     EXPECT_EQ("Current ports: 64-95", label.Text);
     EXPECT_EQ(2, progress.Positions.back());
-    EXPECT_GT(probe.InFlightAtClose, 0u);
+    // The connects of later batches still under way were given up.
+    EXPECT_GT(probe.AbandonedAt.size(), 96u);
+    EXPECT_EQ(0u, probe.InFlightAtClose);
     ExpectIdle();
 }
 

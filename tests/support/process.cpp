@@ -1,4 +1,5 @@
 #include "support/process.h"
+#include "support/snmp.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -39,7 +40,7 @@ void StartChild(const std::vector<std::string>& arguments, const TProcessOptions
 void Collect(pid_t child, int out, int err, const TProcessOptions& options, TProcessRun& run)
 {
     auto started = std::chrono::steady_clock::now();
-    bool interrupted = options.InterruptAfterMs < 0, killed = options.KillAfterMs < 0;
+    bool interrupted = options.InterruptAfterMs < 0 && !options.InterruptWhen, killed = options.KillAfterMs < 0;
     pollfd streams[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* texts[2] = {&run.Out, &run.Err};
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
@@ -55,7 +56,8 @@ void Collect(pid_t child, int out, int err, const TProcessOptions& options, TPro
                 streams[i].fd = -1;
         }
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-        if (!interrupted && elapsed.count() >= options.InterruptAfterMs) {
+        bool now = options.InterruptWhen ? options.InterruptWhen() : elapsed.count() >= options.InterruptAfterMs;
+        if (!interrupted && now) {
             kill(child, SIGINT);
             interrupted = true;
         }
@@ -92,6 +94,12 @@ TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOpti
     run.Ms = static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
     return run;
+}
+
+long IcmpEchoesSent()
+{
+    std::ifstream snmp("/proc/net/snmp");
+    return SnmpCounter(snmp, "Icmp:", "OutEchos");
 }
 
 void AllowUnprivilegedPing()

@@ -2,6 +2,7 @@
 // printed and how it ended.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,14 @@ struct TProcessOptions {
     bool ErrOnTerminal = false;  // standard error is a pseudo-terminal
     bool OutToFull = false;      // standard output is /dev/full
     int InterruptAfterMs = -1;   // send SIGINT after this long
+    std::function<bool()> InterruptWhen;  // or once this says so
     // A run the program promises to end within this long is killed past it
     // (status 137), so that a hang fails at once.
     int KillAfterMs = -1;
 };
+
+// The sandbox's ICMP echo requests sent so far (/proc/net/snmp).
+long IcmpEchoesSent();
 
 // lanwick-cli (LANWICK_CLI) with these arguments.
 TProcessRun RunCli(const std::vector<std::string>& arguments, const TProcessOptions& options = {});

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 void Click(const TControl& button)
 {
@@ -71,18 +72,22 @@ long IpCounter(const std::string& name)
     return SnmpCounter("Ip:", name);
 }
 
-size_t OpenFileDescriptors()
+size_t OpenTcpSockets()
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA("Z:\\proc\\self\\fd\\*", &entry);
     size_t count = 0;
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
-        if (entry.cFileName[0] != '.')
-            ++count;
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
+    for (const char* table : {"Z:\\proc\\net\\tcp", "Z:\\proc\\net\\tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);  // the column titles
+        while (std::getline(lines, line)) {
+            // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
+            std::istringstream fields(line);
+            std::string field;
+            for (int column = 0; column < 10 && fields >> field; ++column) {
+            }
+            count += field != "0";
+        }
+    }
     return count;
 }
 

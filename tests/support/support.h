@@ -69,9 +69,11 @@ long TcpCounter(const std::string& name);
 // The same for the IP statistics, such as "ReasmOKs".
 long IpCounter(const std::string& name);
 
-// The number of file descriptors this process holds on the Linux side, where
-// each Winsock socket is one.
-size_t OpenFileDescriptors();
+// The TCP sockets open in the sandbox (listeners, connects in flight,
+// connections), from the kernel's tables; one that only waits out its
+// TIME_WAIT is none. The threads of the system's pool hold descriptors of
+// their own, so counting descriptors would not tell.
+size_t OpenTcpSockets();
 
 // A socket listening on 127.0.0.1 for as long as the object lives, with the
 // socket library started for it.
