@@ -9,11 +9,12 @@ add_library(lanwick_testsupport STATIC support/support.cpp)
 target_include_directories(lanwick_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lanwick_testsupport PUBLIC lanwick_window gtest gdi32 psapi version)
 
-# lanwick_test(NAME SOURCES ... [HOSTS file] [SERVICES file] [TOPOLOGY script] [TIMEOUT seconds])
+# lanwick_test(NAME SOURCES ... [HOSTS file] [SERVICES file] [TOPOLOGY script] [TIMEOUT seconds]
+#              [SCREEN WIDTHxHEIGHT])
 # Every test finds lanwick.exe in LANWICK_EXE and saves screenshots under
 # LANWICK_SHOTS (both Linux paths).
 function(lanwick_test name)
-    cmake_parse_arguments(T "" "HOSTS;SERVICES;TOPOLOGY;TIMEOUT" "SOURCES" ${ARGN})
+    cmake_parse_arguments(T "" "HOSTS;SERVICES;TOPOLOGY;TIMEOUT;SCREEN" "SOURCES" ${ARGN})
     # The program's resources, so that its icon loads as in lanwick.exe.
     add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/src/Unit1/lanwick.rc)
     target_link_libraries(${name} PRIVATE lanwick_testsupport gtest_main)
@@ -33,6 +34,9 @@ function(lanwick_test name)
     if(T_TOPOLOGY)
         list(APPEND env "LANWICK_TOPOLOGY=${CMAKE_CURRENT_SOURCE_DIR}/${T_TOPOLOGY}")
     endif()
+    if(T_SCREEN)
+        list(APPEND env "LANWICK_SCREEN=${T_SCREEN}")
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -42,6 +46,8 @@ endfunction()
 lanwick_test(form1_test SOURCES Unit1/form1_test.cpp)
 lanwick_test(hostip_test SOURCES HostIP/hostip_test.cpp HOSTS HostIP/hosts)
 lanwick_test(smoke_test SOURCES Unit1/smoke_test.cpp)
+# A window at 200 % is twice its size: a display of that scale is large.
+lanwick_test(scale_test SOURCES Unit1/scale_test.cpp SCREEN 2560x1600)
 lanwick_test(ping_test SOURCES ping/ping_test.cpp HOSTS HostIP/hosts TOPOLOGY ping/topology.sh)
 lanwick_test(idstack_test SOURCES IdStack/idstack_test.cpp HOSTS IdStack/hosts)
 lanwick_test(trace_test SOURCES trace/trace_test.cpp TOPOLOGY trace/topology.sh TIMEOUT 180)

@@ -39,9 +39,9 @@ TControl& Add(TControl& parent, K kind, const char* text, int x, int y, int widt
     return CreateControl(kind, parent, text, x, y, width, height);
 }
 
-TControl& AddAt(TControl& parent, K kind, const TPlace& place)
+TControl& AddAt(TControl& parent, K kind, const TPlacement& placement)
 {
-    return CreateControl(kind, parent, "", place.x, place.y, place.width, place.height);
+    return CreateControl(kind, parent, "", placement);
 }
 
 TControl& AddDisabled(TControl& parent, K kind, const char* text, int x, int y, int width, int height)
@@ -52,7 +52,7 @@ TControl& AddDisabled(TControl& parent, K kind, const char* text, int x, int y, 
 void BuildPingPage(TForm1& f, TControl& page)
 {
     f.PingHostLabel = &Add(page, K::Label, "Host Name or IP:", 16, 8, 121, 17);
-    f.PingList = &AddAt(page, K::ResultList, RightAligned(page, 347));
+    f.PingList = &AddAt(page, K::ResultList, RightAligned(347));
     f.PingHostEdit = &Add(page, K::Edit, "LocalHost", 16, 24, 161, 22);
     f.PingStartButton = &Add(page, K::Button, "Start", 32, 208, 64, 22);
     f.PingParamsGroup = &Add(page, K::GroupBox, "Parameters", 16, 56, 161, 121);
@@ -84,13 +84,13 @@ void BuildScanIPPage(TForm1& f, TControl& page)
     f.ScanIPDashLabel = &Add(page, K::Label, "--", 164, 35, 9, 9);
     f.ScanIPCurrentLabel = &Add(page, K::Label, "Current IP:", 24, 104, 185, 17);
     f.ScanIPDotLabel = &Add(page, K::Label, " .", 117, 36, 9, 17);
-    f.ScanIPProgress = &AddAt(page, K::ProgressBar, BottomAligned(page, ProgressHeight));
+    f.ScanIPProgress = &AddAt(page, K::ProgressBar, BottomAligned(ProgressHeight));
     f.ScanIPRangeGroup = &Add(page, K::GroupBox, "IP Addresses", 8, 8, 217, 65);
     TControl& group = *f.ScanIPRangeGroup;
     f.ScanIPPrefixEdit = &Add(group, K::Edit, "127.0.0", 8, 24, 100, 22);
     f.ScanIPFirstEdit = &Add(group, K::NumberEdit, "0", 120, 24, 33, 22);
     f.ScanIPLastEdit = &Add(group, K::NumberEdit, "255", 168, 24, 33, 22);
-    f.ScanIPList = &AddAt(page, K::ResultList, RightAligned(page, 299, ProgressHeight));
+    f.ScanIPList = &AddAt(page, K::ResultList, RightAligned(299, ProgressHeight));
     f.ScanIPStartButton = &Add(page, K::Button, "Start", 56, 152, 64, 22);
     f.ScanIPStopButton = &AddDisabled(page, K::Button, "Stop", 120, 152, 64, 22);
     f.ScanIPSaveButton = &Add(page, K::Button, "Save List", 80, 216, 80, 22);
@@ -101,8 +101,8 @@ void BuildScanPortPage(TForm1& f, TControl& page)
     f.ScanPortTimeoutLabel = &Add(page, K::Label, "Timeout:", 56, 104, 64, 17);
     f.ScanPortHostLabel = &Add(page, K::Label, "Host Name or IP:", 48, 14, 113, 17);
     f.ScanPortCurrentLabel = &Add(page, K::Label, "Current ports:", 56, 72, 161, 22);
-    f.ScanPortProgress = &AddAt(page, K::ProgressBar, BottomAligned(page, ProgressHeight));
-    f.ScanPortList = &AddAt(page, K::ResultList, RightAligned(page, 235, ProgressHeight));
+    f.ScanPortProgress = &AddAt(page, K::ProgressBar, BottomAligned(ProgressHeight));
+    f.ScanPortList = &AddAt(page, K::ResultList, RightAligned(235, ProgressHeight));
     f.ScanPortHostEdit = &Add(page, K::Edit, "127.0.0.1", 48, 32, 177, 22);
     f.ScanPortStartButton = &Add(page, K::Button, "Start", 72, 168, 64, 22);
     f.ScanPortStopButton = &AddDisabled(page, K::Button, "Stop", 136, 168, 64, 22);
@@ -113,7 +113,7 @@ void BuildScanPortPage(TForm1& f, TControl& page)
 void BuildTracePage(TForm1& f, TControl& page)
 {
     f.TraceHostLabel = &Add(page, K::Label, "Host Name or IP:", 32, 8, 113, 17);
-    f.TraceList = &AddAt(page, K::ResultList, RightAligned(page, 331));
+    f.TraceList = &AddAt(page, K::ResultList, RightAligned(331));
     f.TraceHostEdit = &Add(page, K::Edit, "127.0.0.1", 24, 25, 161, 22);
     f.TraceStartButton = &Add(page, K::Button, "Start", 56, 184, 80, 22);
     f.TraceParamsGroup = &Add(page, K::GroupBox, "Parameters", 24, 56, 161, 97);
@@ -164,6 +164,14 @@ void BindKeys(TForm1& f)
         if (tab.stop)
             tab.stop->Parent()->CancelButton = tab.stop;
     }
+}
+
+// The notification area shows the small icon at the system's scale, a
+// standard size whose image the system shares and frees.
+HICON TrayIconImage()
+{
+    int size = GetSystemMetrics(SM_CXSMICON);
+    return static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), IconName, IMAGE_ICON, size, size, LR_SHARED));
 }
 
 bool IsMenuCommand(WPARAM wParam, LPARAM lParam)
@@ -248,8 +256,7 @@ std::unique_ptr<TForm1> CreateForm1()
     f.Pump = std::make_unique<TWindowPump>(window);
     window.MakeFixedSize();
 
-    HICON icon = LoadIconA(GetModuleHandleA(nullptr), IconName);
-    SendMessageA(window.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    window.SetIconResource(IconName);
 
     f.MainMenu = std::make_unique<TMenu>(MenuTemplate);
     f.MainMenu->AttachTo(window.Handle());
@@ -260,7 +267,7 @@ std::unique_ptr<TForm1> CreateForm1()
     f.SaveListDialog = std::make_unique<TFileDialog>(SaveListFilter);
 
     f.TrayIcon1 = std::make_unique<TTrayIcon>(window.Handle());
-    f.TrayIcon1->SetIcon(LoadIconA(GetModuleHandleA(nullptr), IconName));
+    f.TrayIcon1->SetIcon(TrayIconImage());
     f.TrayIcon1->SetTooltip(TrayTooltip);
     f.TrayIcon1->SetReAddAfterShellRestart(true);
     f.TrayIcon1->OnMouse = TrayIconMouse;

@@ -11,6 +11,8 @@ const int AboutHeight = 250;
 const DWORD AboutStyle =
     (WS_OVERLAPPEDWINDOW & ~(WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 const char ProgramName[] = "Lanwick";
+const int NameWidth = 64;
+const int NameHeight = 22;
 const char LicenceLine[] = "Free software under the MIT licence";
 const char DonationLine[] = "If Lanwick saves you time, help it grow:";
 const char FirstChannel[] = "Project fund:";
@@ -21,27 +23,14 @@ const char MakerText[] = "Made by the Lanwick developers, ";
 
 using K = TControlKind;
 
-int ClientWidth(const TControl& window)
-{
-    RECT client;
-    GetClientRect(window.Handle(), &client);
-    return client.right;
-}
-
 TControl& CentredLabel(TControl& window, const std::string& text, int top)
 {
-    TControl& label = CreateControl(K::Label, window, text, 0, top, 64, 22);
-    label.SizeToText();
-    RECT size;
-    GetWindowRect(label.Handle(), &size);
-    label.MoveTo((ClientWidth(window) - (size.right - size.left)) / 2, top);
-    return label;
+    return CreateControl(K::Label, window, text, CentredOnText(top));
 }
 
 void LabelAt(TControl& window, const std::string& text, int left, int top)
 {
-    TControl& label = CreateControl(K::Label, window, text, left, top, 64, 22);
-    label.SizeToText();
+    CreateControl(K::Label, window, text, SizedToText(left, top));
 }
 
 std::string LocalYear()
@@ -68,8 +57,7 @@ void ShowAbout()
     window.MakeFixedSize();
     CentreOnScreen(window);
 
-    TControl& name = CreateControl(K::Label, window, ProgramName, 0, 10, 64, 22);
-    name.MoveTo((ClientWidth(window) - 64) / 2, 10);
+    CreateControl(K::Label, window, ProgramName, Centred(10, NameWidth, NameHeight));
     CentredLabel(window, LicenceLine, 40);
     CentredLabel(window, DonationLine, 80);
     LabelAt(window, FirstChannel, 40, 103);

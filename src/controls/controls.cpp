@@ -3,9 +3,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "core/waits.h"
+#include "scale.h"
 
 namespace {
 
@@ -65,22 +65,82 @@ bool PaintsOnWindowColour(TControlKind kind)
 
 // Result lists use a fixed-pitch font so that their space-padded columns
 // line up; everything else uses the default GUI font.
-HFONT FontFor(TControlKind kind)
+HFONT FontFor(TControlKind kind, const TFontSet& fonts)
 {
-    int font = kind == TControlKind::ResultList ? ANSI_FIXED_FONT : DEFAULT_GUI_FONT;
-    return static_cast<HFONT>(GetStockObject(font));
+    return kind == TControlKind::ResultList ? fonts.Fixed() : fonts.Gui();
 }
 
-std::unordered_map<HWND, TControl*>& Registry()
+SIZE ClientSize(const TControl& control)
 {
-    static std::unordered_map<HWND, TControl*> registry;
-    return registry;
+    RECT client;
+    GetClientRect(control.Handle(), &client);
+    return {client.right, client.bottom};
 }
+
+// The extent of the control's text in its font.
+SIZE TextSize(const TControl& control)
+{
+    std::string text = control.GetText();
+    HDC dc = GetDC(control.Handle());
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control.Handle(), WM_GETFONT, 0, 0)));
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control.Handle(), dc);
+    return size;
+}
+
+// A page fills the display area of its tab control, as the tabs' font and
+// items leave it.
+TPlace TabDisplayArea(const TControl& tabs)
+{
+    RECT display;
+    GetClientRect(tabs.Handle(), &display);
+    SendMessageA(tabs.Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
+    return {display.left, display.top, display.right - display.left, display.bottom - display.top};
+}
+
+TPlace PlaceOf(const TControl& control, const TControl& parent, const TPlacement& placement, UINT dpi)
+{
+    using R = TPlacement::TRule;
+    const TPlace& p = placement.place;
+    SIZE area = ClientSize(parent);
+    int margin = Scaled(AlignMargin, dpi), width = ScaledUp(p.width, dpi), height = ScaledUp(p.height, dpi);
+    switch (placement.rule) {
+    case R::Right: {
+        int bottom = area.cy - margin - (p.height ? height + margin : 0);
+        return {area.cx - margin - width, margin, width, bottom - margin};
+    }
+    case R::Bottom:
+        return {margin, area.cy - margin - height, area.cx - 2 * margin, height};
+    case R::Text: {
+        SIZE text = TextSize(control);
+        return {Scaled(p.x, dpi), Scaled(p.y, dpi), text.cx, text.cy};
+    }
+    case R::TextCentred: {
+        SIZE text = TextSize(control);
+        return {(area.cx - text.cx) / 2, Scaled(p.y, dpi), text.cx, text.cy};
+    }
+    case R::Centred:
+        return {(area.cx - width) / 2, Scaled(p.y, dpi), width, height};
+    case R::Parent:
+        return {0, 0, area.cx, area.cy};
+    case R::TabPage:
+        return TabDisplayArea(parent);
+    case R::Fixed:
+        break;
+    }
+    return {Scaled(p.x, dpi), Scaled(p.y, dpi), width, height};
+}
+
+// Each control's object hangs on its window as a property: any window class
+// keeps a property list for the application, and a window that is not ours
+// has no such entry.
+const char ControlProperty[] = "Lanwick.TControl";
 
 TControl* FindControl(HWND handle)
 {
-    auto found = Registry().find(handle);
-    return found == Registry().end() ? nullptr : found->second;
+    return static_cast<TControl*>(GetPropA(handle, ControlProperty));
 }
 
 HINSTANCE Instance()
@@ -153,12 +213,88 @@ TControl::~TControl()
     OnMessage = nullptr;
     if (handle_)
         DestroyWindow(handle_);
+    for (HICON icon : icons_)
+        if (icon)
+            DestroyIcon(icon);
+}
+
+UINT TControl::Dpi() const
+{
+    const TControl* top = this;
+    while (top->parent_)
+        top = top->parent_;
+    return top->dpi_;
+}
+
+void TControl::LayOut()
+{
+    if (parent_) {
+        TPlace place = PlaceOf(*this, *parent_, placement_, Dpi());
+        SetWindowPos(handle_, nullptr, place.x, place.y, place.width, place.height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (const auto& child : children_)
+        child->LayOut();
+}
+
+void TControl::SetFonts()
+{
+    const TControl* top = this;
+    while (top->parent_)
+        top = top->parent_;
+    if (handle_ && kind_ != TControlKind::Window && kind_ != TControlKind::Page)
+        SendMessageA(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(kind_, *top->fonts_)), FALSE);
+    for (const auto& child : children_)
+        child->SetFonts();
+}
+
+void TControl::SetIconResource(const char* name)
+{
+    iconName_ = name;
+    SetIcons();
+}
+
+// The large and small icons for the window's DPI; the ones they replace
+// are freed once the window has let them go.
+void TControl::SetIcons()
+{
+    if (!iconName_)
+        return;
+    const WPARAM which[] = {ICON_BIG, ICON_SMALL};
+    for (int i = 0; i < 2; ++i) {
+        HICON icon = LoadScaledIcon(iconName_, i == 1, dpi_);
+        SendMessageA(handle_, WM_SETICON, which[i], reinterpret_cast<LPARAM>(icon));
+        if (icons_[i])
+            DestroyIcon(icons_[i]);
+        icons_[i] = icon;
+    }
+}
+
+// "WM_DPICHANGED message": the window takes the suggested rectangle, its
+// controls new fonts and their places at the new DPI; the old fonts go once
+// no control holds them.
+void TControl::ApplyDpi(UINT dpi, const RECT* suggested)
+{
+    dpi_ = dpi;
+    std::unique_ptr<TFontSet> old = std::move(fonts_);
+    fonts_ = std::make_unique<TFontSet>(dpi);
+    SetFonts();
+    if (suggested) {
+        SIZE size = {suggested->right - suggested->left, suggested->bottom - suggested->top};
+        if (fixedSize_.cx != 0)
+            fixedSize_ = size;
+        SetWindowPos(handle_, nullptr, suggested->left, suggested->top, size.cx, size.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    LayOut();
+    SetIcons();
+    InvalidateRect(handle_, nullptr, TRUE);
 }
 
 void TControl::Attach(HWND handle)
 {
     handle_ = handle;
-    Registry()[handle] = this;
+    SetPropA(handle, ControlProperty, this);
 }
 
 void TControl::Detach()
@@ -173,7 +309,7 @@ void TControl::Detach()
         pendingText_.reset();
         pendingPosition_.reset();
     }
-    Registry().erase(handle_);
+    RemovePropA(handle_, ControlProperty);
     handle_ = nullptr;
 }
 
@@ -396,24 +532,8 @@ void TControl::MakeFixedSize()
 
 void TControl::SetOuterSize(int width, int height)
 {
-    SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TControl::MoveTo(int x, int y)
-{
-    SetWindowPos(handle_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TControl::SizeToText()
-{
-    std::string text = GetText();
-    HDC dc = GetDC(handle_);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(handle_, WM_GETFONT, 0, 0)));
-    SIZE size = {0, 0};
-    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(handle_, dc);
-    SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, 0, 0, Scaled(width, dpi_), Scaled(height, dpi_),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TControl::FilterTypedChar(WPARAM& ch) const
@@ -546,6 +666,11 @@ bool TControl::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
 {
     if (OnMessage && OnMessage(msg, wParam, lParam, result))
         return true;
+    if (msg == WM_DPICHANGED && kind_ == TControlKind::Window) {
+        ApplyDpi(LOWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+        result = 0;
+        return true;
+    }
     if (fixedSize_.cx != 0) {
         if (msg == WM_GETMINMAXINFO) {
             MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -566,8 +691,12 @@ bool TControl::HandleOwnMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT&
 
 LRESULT CALLBACK TControl::ClassProc(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_NCCREATE)
-        static_cast<TControl*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams)->Attach(handle);
+    if (msg == WM_NCCREATE) {
+        auto* created = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+        created->Attach(handle);
+        if (created->kind_ == TControlKind::Window)
+            ScaleNonClientArea(handle);
+    }
     TControl* self = FindControl(handle);
     LRESULT result = 0;
     if (self && self->HandleOwnMessage(msg, wParam, lParam, result))
@@ -606,57 +735,61 @@ LRESULT CALLBACK TControl::SubclassProc(HWND handle, UINT msg, WPARAM wParam, LP
     return CallWindowProcA(native, handle, msg, wParam, lParam);
 }
 
-TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& text, int x, int y,
-                        int width, int height, bool enabled)
+TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& text,
+                        const TPlacement& placement, bool enabled)
 {
     RegisterClassesOnce();
     TKindStyle kindStyle = StyleOf(kind);
     auto control = std::make_unique<TControl>(kind, &parent);
     DWORD style = ChildStyle | kindStyle.style | (enabled ? 0 : WS_DISABLED);
-    HWND handle = CreateWindowExA(kindStyle.exStyle, kindStyle.className, text.c_str(), style, x, y, width,
-                                  height, parent.handle_, nullptr, Instance(), control.get());
+    HWND handle = CreateWindowExA(kindStyle.exStyle, kindStyle.className, text.c_str(), style, 0, 0, 0, 0,
+                                  parent.handle_, nullptr, Instance(), control.get());
     if (kind != TControlKind::Page) {
         control->Attach(handle);
         control->nativeProc_ = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TControl::SubclassProc)));
-        SendMessageA(handle, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(kind)), FALSE);
     }
     control->enabled_ = enabled;
     control->windowColour_ = PaintsOnWindowColour(kind);
+    control->placement_ = placement;
     parent.children_.push_back(std::move(control));
-    return *parent.children_.back();
+    TControl& created = *parent.children_.back();
+    created.SetFonts();
+    created.LayOut();
+    return created;
+}
+
+TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& text, int x, int y, int width,
+                        int height, bool enabled)
+{
+    return CreateControl(kind, parent, text, {TPlacement::TRule::Fixed, {x, y, width, height}}, enabled);
 }
 
 std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD style, int clientWidth,
                                                int clientHeight, HWND owner)
 {
     RegisterClassesOnce();
-    RECT outer = {0, 0, clientWidth, clientHeight};
-    AdjustWindowRectEx(&outer, style, FALSE, 0);
     auto window = std::make_unique<TControl>(TControlKind::Window, nullptr);
-    CreateWindowExA(0, WindowClassName, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    outer.right - outer.left, outer.bottom - outer.top, owner, nullptr, Instance(),
-                    window.get());
+    CreateWindowExA(0, WindowClassName, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, clientWidth,
+                    clientHeight, owner, nullptr, Instance(), window.get());
+    window->dpi_ = DpiOf(window->handle_);
+    window->fonts_ = std::make_unique<TFontSet>(window->dpi_);
+    SIZE outer = OuterSize(Scaled(clientWidth, window->dpi_), Scaled(clientHeight, window->dpi_), style, window->dpi_);
+    SetWindowPos(window->handle_, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return window;
 }
 
 std::vector<TControl*> CreateToolTabs(TControl& parent, const std::vector<std::string>& texts)
 {
-    RECT client;
-    GetClientRect(parent.handle_, &client);
-    TControl& tabs = CreateControl(TControlKind::Tabs, parent, "", 0, 0, client.right, client.bottom);
+    TControl& tabs = CreateControl(TControlKind::Tabs, parent, "", {TPlacement::TRule::Parent, {}});
     for (size_t i = 0; i < texts.size(); ++i) {
         TCITEMA item = {};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<char*>(texts[i].c_str());
         SendMessageA(tabs.handle_, TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
     }
-    RECT display;
-    GetClientRect(tabs.handle_, &display);
-    SendMessageA(tabs.handle_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&display));
     for (size_t i = 0; i < texts.size(); ++i) {
-        TControl& page = CreateControl(TControlKind::Page, tabs, "", display.left, display.top,
-                                       display.right - display.left, display.bottom - display.top);
+        TControl& page = CreateControl(TControlKind::Page, tabs, "", {TPlacement::TRule::TabPage, {}});
         if (i != 0)
             page.SetVisible(false);
         tabs.pages_.push_back(&page);
@@ -664,24 +797,29 @@ std::vector<TControl*> CreateToolTabs(TControl& parent, const std::vector<std::s
     return tabs.pages_;
 }
 
-static SIZE ClientSize(const TControl& control)
+TPlacement RightAligned(int width, int reservedBottom)
 {
-    RECT client;
-    GetClientRect(control.Handle(), &client);
-    return {client.right, client.bottom};
+    return {TPlacement::TRule::Right, {0, 0, width, reservedBottom}};
 }
 
-TPlace RightAligned(const TControl& page, int width, int reservedBottom)
+TPlacement BottomAligned(int height)
 {
-    SIZE size = ClientSize(page);
-    int bottom = size.cy - AlignMargin - (reservedBottom ? reservedBottom + AlignMargin : 0);
-    return {size.cx - AlignMargin - width, AlignMargin, width, bottom - AlignMargin};
+    return {TPlacement::TRule::Bottom, {0, 0, 0, height}};
 }
 
-TPlace BottomAligned(const TControl& page, int height)
+TPlacement SizedToText(int x, int y)
 {
-    SIZE size = ClientSize(page);
-    return {AlignMargin, size.cy - AlignMargin - height, size.cx - 2 * AlignMargin, height};
+    return {TPlacement::TRule::Text, {x, y, 0, 0}};
+}
+
+TPlacement CentredOnText(int y)
+{
+    return {TPlacement::TRule::TextCentred, {0, y, 0, 0}};
+}
+
+TPlacement Centred(int y, int width, int height)
+{
+    return {TPlacement::TRule::Centred, {0, y, width, height}};
 }
 
 void CentreOnScreen(TControl& window)

@@ -41,6 +41,27 @@ enum class TControlKind {
     ProgressBar, // msctls_progress32
 };
 
+struct TPlace {
+    int x, y, width, height;
+};
+// Where a control sits in its parent: a rule and the lengths of the 96-DPI
+// layout it takes. A window laid out again at another DPI places each
+// control anew by its rule.
+struct TPlacement {
+    enum class TRule {
+        Fixed,        // at x, y, width × height
+        Right,        // aligned right, width wide, height reserved at the bottom
+        Bottom,       // aligned bottom, height high
+        Text,         // at x, y, as large as its text
+        TextCentred,  // centred at y, as large as its text
+        Centred,      // centred at y, width × height
+        Parent,       // filling the parent's client area
+        TabPage,      // filling the display area of its tab control
+    };
+    TRule rule;
+    TPlace place;
+};
+
 // Sees each typed character before the field does; NUL drops it.
 using TKeyFilter = char (*)(char);
 using TClickHandler = std::function<void()>;
@@ -81,10 +102,8 @@ public:
     // Records the present outer size as both minimum and maximum track size
     // and answers hit tests on the sizing border with HTNOWHERE.
     void MakeFixedSize();
+    // An outer size of the 96-DPI layout, scaled to the window's DPI.
     void SetOuterSize(int width, int height);
-    // Resizes a label to fit its text in its font.
-    void SizeToText();
-    void MoveTo(int x, int y);
 
     TClickHandler OnClick;
     TKeyFilter KeyFilter = nullptr;
@@ -103,12 +122,22 @@ public:
     // a default button), else to the first control that takes the focus.
     void FocusFirstControl();
 
+    // The DPI the control's top-level window is laid out for.
+    UINT Dpi() const;
+    // A top-level window: its icon resource, at the DPI's icon sizes, and
+    // again whenever its DPI changes.
+    void SetIconResource(const char* name);
+    // A top-level window laid out for dpi: new fonts set on every control,
+    // every control placed anew. What WM_DPICHANGED does, with its
+    // suggested rectangle.
+    void ApplyDpi(UINT dpi, const RECT* suggested = nullptr);
+
     // Window procedures and child-message dispatch; internal to the library.
     static LRESULT CALLBACK ClassProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
 
 private:
-    friend TControl& CreateControl(TControlKind, TControl&, const std::string&, int, int, int, int, bool);
+    friend TControl& CreateControl(TControlKind, TControl&, const std::string&, const TPlacement&, bool);
     friend std::unique_ptr<TControl> CreateTopLevelWindow(const std::string&, DWORD, int, int, HWND);
     friend std::vector<TControl*> CreateToolTabs(TControl&, const std::vector<std::string>&);
     friend TControl* TabsOf(TControl& window);
@@ -124,6 +153,9 @@ private:
     void PressForKey(WPARAM key, HWND focus);
     void SwitchPage(int newIndex);
     void Repaint();
+    void LayOut();
+    void SetFonts();
+    void SetIcons();
     // Before a visible change: the control waits for the next frame.
     void Hold();
     int AddHeld(const std::string& line);
@@ -147,15 +179,25 @@ private:
     std::vector<std::unique_ptr<TControl>> children_;
     // A window's: the control that had the focus when it was disabled.
     TControl* focusBeforeDisabled_ = nullptr;
+    TPlacement placement_ = {TPlacement::TRule::Fixed, {0, 0, 0, 0}};
+    // A top-level window's: its DPI, the fonts made for it, its icons.
+    UINT dpi_ = 96;
+    std::unique_ptr<class TFontSet> fonts_;
+    const char* iconName_ = nullptr;
+    HICON icons_[2] = {nullptr, nullptr};  // large, small
 };
 
-// Creates a child control of one of the kinds above at x, y with size w × h
-// relative to its parent (the page, or the group box it sits in).
+// Creates a child control of one of the kinds above where its placement
+// puts it in its parent (the page, or the group box it sits in).
+TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& text,
+                        const TPlacement& placement, bool enabled = true);
+// At x, y with size width × height of the 96-DPI layout.
 TControl& CreateControl(TControlKind kind, TControl& parent, const std::string& text,
                         int x, int y, int width, int height, bool enabled = true);
 
 // Creates a hidden top-level window whose client area is clientWidth ×
-// clientHeight, owned by owner when one is given.
+// clientHeight of the 96-DPI layout at the window's DPI, owned by owner when
+// one is given.
 std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD style, int clientWidth,
                                                int clientHeight, HWND owner = nullptr);
 
@@ -163,14 +205,17 @@ std::unique_ptr<TControl> CreateTopLevelWindow(const std::string& caption, DWORD
 // fills the tab's display area. Page 0 is shown; the others are hidden.
 std::vector<TControl*> CreateToolTabs(TControl& parent, const std::vector<std::string>& texts);
 
-// Places of aligned controls: 2 pixels from the page's edges and from each
-// other. A right-aligned control takes the page's height less the height
-// reserved at the bottom; a bottom-aligned one takes the page's width.
-struct TPlace {
-    int x, y, width, height;
-};
-TPlace RightAligned(const TControl& page, int width, int reservedBottom = 0);
-TPlace BottomAligned(const TControl& page, int height);
+// Placements of aligned controls: 2 pixels from the page's edges and from
+// each other. A right-aligned control takes the page's height less the
+// height reserved at the bottom; a bottom-aligned one takes the page's
+// width.
+TPlacement RightAligned(int width, int reservedBottom = 0);
+TPlacement BottomAligned(int height);
+// A label as wide and high as its text in its font, at x, y; or centred in
+// its parent's client area at y. A control of a fixed size centred at y.
+TPlacement SizedToText(int x, int y);
+TPlacement CentredOnText(int y);
+TPlacement Centred(int y, int width, int height);
 
 void CentreOnScreen(TControl& window);
 

@@ -9,88 +9,10 @@
 #include <map>
 
 #include "Unit1/Unit1.h"
+#include "Unit1/layout.h"
 #include "support/support.h"
 
 namespace {
-
-using K = TControlKind;
-const int Aligned = -1;
-
-enum class Align { None, Right, RightAboveBar, Bottom };
-
-struct TExpected {
-    const char* name;
-    TControl* TForm1::*member;
-    int page;                   // tab index of the page the control sits on
-    TControl* TForm1::*group;   // the group box it sits in, or null
-    K kind;
-    const char* text;
-    int x, y, width, height;
-    Align align;
-    bool enabled;
-};
-
-#define C(member) #member, &TForm1::member
-const TExpected Layout[] = {
-    {C(PingHostLabel), 0, nullptr, K::Label, "Host Name or IP:", 16, 8, 121, 17, Align::None, true},
-    {C(PingList), 0, nullptr, K::ResultList, "", Aligned, Aligned, 347, Aligned, Align::Right, true},
-    {C(PingHostEdit), 0, nullptr, K::Edit, "LocalHost", 16, 24, 161, 22, Align::None, true},
-    {C(PingStartButton), 0, nullptr, K::Button, "Start", 32, 208, 64, 22, Align::None, true},
-    {C(PingParamsGroup), 0, nullptr, K::GroupBox, "Parameters", 16, 56, 161, 121, Align::None, true},
-    {C(PingBytesLabel), 0, &TForm1::PingParamsGroup, K::Label, "Bytes:", 8, 27, 41, 17, Align::None, true},
-    {C(PingPacketsLabel), 0, &TForm1::PingParamsGroup, K::Label, "Packets:", 8, 58, 57, 17, Align::None, true},
-    {C(PingTimeoutLabel), 0, &TForm1::PingParamsGroup, K::Label, "Timeout:", 8, 90, 57, 17, Align::None, true},
-    {C(PingBytesEdit), 0, &TForm1::PingParamsGroup, K::NumberEdit, "32", 88, 24, 57, 22, Align::None, true},
-    {C(PingPacketsEdit), 0, &TForm1::PingParamsGroup, K::NumberEdit, "4", 88, 56, 57, 22, Align::None, true},
-    {C(PingTimeoutEdit), 0, &TForm1::PingParamsGroup, K::NumberEdit, "5000", 88, 88, 57, 22, Align::None, true},
-    {C(PingStopButton), 0, nullptr, K::Button, "Stop", 96, 208, 64, 22, Align::None, false},
-    {C(PingSaveButton), 0, nullptr, K::Button, "Save List", 56, 248, 80, 22, Align::None, true},
-
-    {C(IPToHostGroup), 1, nullptr, K::GroupBox, "IP to Host", 16, 16, 177, 233, Align::None, true},
-    {C(IPToHostEdit), 1, &TForm1::IPToHostGroup, K::Edit, "127.0.0.1", 16, 32, 145, 22, Align::None, true},
-    {C(HostResultEdit), 1, &TForm1::IPToHostGroup, K::ResultEdit, "", 16, 80, 145, 22, Align::None, true},
-    {C(GetHostButton), 1, &TForm1::IPToHostGroup, K::Button, "Get Host", 48, 152, 81, 22, Align::None, true},
-    {C(HostToIPGroup), 1, nullptr, K::GroupBox, "Host to IP", 216, 16, 177, 233, Align::None, true},
-    {C(HostToIPEdit), 1, &TForm1::HostToIPGroup, K::Edit, "LocalHost", 16, 32, 145, 22, Align::None, true},
-    {C(IPResultEdit), 1, &TForm1::HostToIPGroup, K::ResultEdit, "", 16, 80, 145, 22, Align::None, true},
-    {C(GetIPButton), 1, &TForm1::HostToIPGroup, K::Button, "Get IP", 48, 152, 81, 22, Align::None, true},
-
-    {C(ScanIPDashLabel), 2, nullptr, K::Label, "--", 164, 35, 9, 9, Align::None, true},
-    {C(ScanIPCurrentLabel), 2, nullptr, K::Label, "Current IP:", 24, 104, 185, 17, Align::None, true},
-    {C(ScanIPDotLabel), 2, nullptr, K::Label, " .", 117, 36, 9, 17, Align::None, true},
-    {C(ScanIPProgress), 2, nullptr, K::ProgressBar, "", Aligned, Aligned, Aligned, 20, Align::Bottom, true},
-    {C(ScanIPRangeGroup), 2, nullptr, K::GroupBox, "IP Addresses", 8, 8, 217, 65, Align::None, true},
-    {C(ScanIPPrefixEdit), 2, &TForm1::ScanIPRangeGroup, K::Edit, "127.0.0", 8, 24, 100, 22, Align::None, true},
-    {C(ScanIPFirstEdit), 2, &TForm1::ScanIPRangeGroup, K::NumberEdit, "0", 120, 24, 33, 22, Align::None, true},
-    {C(ScanIPLastEdit), 2, &TForm1::ScanIPRangeGroup, K::NumberEdit, "255", 168, 24, 33, 22, Align::None, true},
-    {C(ScanIPList), 2, nullptr, K::ResultList, "", Aligned, Aligned, 299, Aligned, Align::RightAboveBar, true},
-    {C(ScanIPStartButton), 2, nullptr, K::Button, "Start", 56, 152, 64, 22, Align::None, true},
-    {C(ScanIPStopButton), 2, nullptr, K::Button, "Stop", 120, 152, 64, 22, Align::None, false},
-    {C(ScanIPSaveButton), 2, nullptr, K::Button, "Save List", 80, 216, 80, 22, Align::None, true},
-
-    {C(ScanPortTimeoutLabel), 3, nullptr, K::Label, "Timeout:", 56, 104, 64, 17, Align::None, true},
-    {C(ScanPortHostLabel), 3, nullptr, K::Label, "Host Name or IP:", 48, 14, 113, 17, Align::None, true},
-    {C(ScanPortCurrentLabel), 3, nullptr, K::Label, "Current ports:", 56, 72, 161, 22, Align::None, true},
-    {C(ScanPortProgress), 3, nullptr, K::ProgressBar, "", Aligned, Aligned, Aligned, 20, Align::Bottom, true},
-    {C(ScanPortList), 3, nullptr, K::ResultList, "", Aligned, Aligned, 235, Aligned, Align::RightAboveBar, true},
-    {C(ScanPortHostEdit), 3, nullptr, K::Edit, "127.0.0.1", 48, 32, 177, 22, Align::None, true},
-    {C(ScanPortStartButton), 3, nullptr, K::Button, "Start", 72, 168, 64, 22, Align::None, true},
-    {C(ScanPortStopButton), 3, nullptr, K::Button, "Stop", 136, 168, 64, 22, Align::None, false},
-    {C(ScanPortSaveButton), 3, nullptr, K::Button, "Save List", 96, 224, 81, 22, Align::None, true},
-    {C(ScanPortTimeoutEdit), 3, nullptr, K::NumberEdit, "1000", 120, 101, 49, 22, Align::None, true},
-
-    {C(TraceHostLabel), 4, nullptr, K::Label, "Host Name or IP:", 32, 8, 113, 17, Align::None, true},
-    {C(TraceList), 4, nullptr, K::ResultList, "", Aligned, Aligned, 331, Aligned, Align::Right, true},
-    {C(TraceHostEdit), 4, nullptr, K::Edit, "127.0.0.1", 24, 25, 161, 22, Align::None, true},
-    {C(TraceStartButton), 4, nullptr, K::Button, "Start", 56, 184, 80, 22, Align::None, true},
-    {C(TraceParamsGroup), 4, nullptr, K::GroupBox, "Parameters", 24, 56, 161, 97, Align::None, true},
-    {C(TraceTimeoutLabel), 4, &TForm1::TraceParamsGroup, K::Label, "Timeout:", 8, 26, 57, 17, Align::None, true},
-    {C(TraceMaxHopsLabel), 4, &TForm1::TraceParamsGroup, K::Label, "Max Hops:", 8, 59, 72, 22, Align::None, true},
-    {C(TraceTimeoutEdit), 4, &TForm1::TraceParamsGroup, K::NumberEdit, "5000", 88, 24, 57, 22, Align::None, true},
-    {C(TraceMaxHopsEdit), 4, &TForm1::TraceParamsGroup, K::NumberEdit, "40", 88, 56, 57, 22, Align::None, true},
-    {C(TraceSaveButton), 4, nullptr, K::Button, "Save List", 56, 232, 80, 22, Align::None, true},
-};
-#undef C
 
 struct TKindExpectation {
     const char* className;
@@ -209,14 +131,7 @@ TEST_F(Form1Test, EveryControlMatchesTheLayoutTables)
         EXPECT_STRCASEEQ(kind.className, ClassOf(window).c_str());
         EXPECT_EQ(e.text, control->GetText());
 
-        RECT page = ClientOf(GetParent(window));
-        RECT expected = {e.x, e.y, e.x + e.width, e.y + e.height};
-        if (e.align == Align::Right || e.align == Align::RightAboveBar) {
-            int bottom = page.bottom - 2 - (e.align == Align::RightAboveBar ? 22 : 0);
-            expected = {page.right - 2 - e.width, 2, page.right - 2, bottom};
-        } else if (e.align == Align::Bottom) {
-            expected = {2, page.bottom - 2 - e.height, page.right - 2, page.bottom - 2};
-        }
+        RECT expected = ExpectedRect(e, ClientOf(GetParent(window)), 96);
         RECT actual = RectInParent(window);
         EXPECT_EQ(expected.left, actual.left);
         EXPECT_EQ(expected.top, actual.top);

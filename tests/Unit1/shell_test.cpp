@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Unit1/Unit1.h"
+#include "Unit1/layout.h"
 #include "support/support.h"
 
 namespace {
@@ -654,24 +655,8 @@ TEST_F(Shell, AboutWindowHasItsSizeRowsAndOwner)
 
     RECT client;
     GetClientRect(about, &client);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    struct TRow {
-        std::string className, text;
-        int left, top, width, height;  // left -1: centred; width -1: sized to the text
-    };
-    const TRow rows[] = {
-        {"Static", "Lanwick", -1, 10, 64, 22},
-        {"Static", "Free software under the MIT licence", -1, 40, -1, -1},
-        {"Static", "If Lanwick saves you time, help it grow:", -1, 80, -1, -1},
-        {"Static", "Project fund:", 40, 103, -1, -1},
-        {"Edit", "LANWICK-FUND-01", 130, 100, 120, 22},
-        {"Static", "Sponsors:", 40, 128, -1, -1},
-        {"Edit", "lanwick-sponsors", 130, 125, 120, 22},
-        {"Static", "Made by the Lanwick developers, " + AboutYear(now.wYear, now.wMonth), -1, 180, -1, -1},
-    };
     HWND child = GetWindow(about, GW_CHILD);
-    for (const TRow& row : rows) {
+    for (const TAboutRow& row : AboutRows()) {
         SCOPED_TRACE(row.text);
         ASSERT_NE(nullptr, child);
         char className[32] = {}, text[128] = {};

@@ -42,6 +42,30 @@ TEST(Manifest, EachExecutableNamesItsAssemblyFirstWithTheVersion)
     }
 }
 
+// "Setting the default DPI awareness for a process": the window's program is
+// aware of each monitor's DPI (v2, else v1), each element in its own
+// namespace; the console program declares nothing.
+TEST(Manifest, OnlyTheWindowsProgramDeclaresPerMonitorDpiAwareness)
+{
+    const std::string dpiAware =
+        "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>";
+    const std::string dpiAwareness = "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                                     "PerMonitorV2, PerMonitor</dpiAwareness>";
+    std::string window = EmbeddedManifest("LANWICK_EXE");
+    size_t settings = window.find("<application xmlns=\"urn:schemas-microsoft-com:asm.v3\">\n    <windowsSettings>");
+    size_t end = window.find("</windowsSettings>");
+    ASSERT_NE(std::string::npos, settings);
+    ASSERT_NE(std::string::npos, end);
+    for (const std::string& element : {dpiAware, dpiAwareness}) {
+        size_t at = window.find(element);
+        EXPECT_TRUE(at > settings && at < end) << element;
+    }
+
+    std::string console = EmbeddedManifest("LANWICK_CLI");
+    ASSERT_NE(std::string::npos, console.find("<assembly "));
+    EXPECT_EQ(std::string::npos, console.find("dpiAware"));
+}
+
 // The path of the comctl32 a process has loaded, in lower case; empty when
 // it has none.
 std::string LoadedCommonControls(HANDLE process)

@@ -65,12 +65,13 @@ sandbox_route() {
     ip "${ns[@]}" route add "$2" via "$3"
 }
 
-# sandbox_xvfb: a virtual X display for this sandbox; sets DISPLAY. Its
-# socket lives in a private folder, so parallel sandboxes never meet.
+# sandbox_xvfb: a virtual X display for this sandbox, 1024 x 768 or the size
+# LANWICK_SCREEN gives (2560x1600); sets DISPLAY. Its socket lives in a
+# private folder, so parallel sandboxes never meet.
 sandbox_xvfb() {
     mkdir -p /tmp/.X11-unix
     mount -t tmpfs lanwick-x11 /tmp/.X11-unix
-    Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp \
+    Xvfb -displayfd 1 -screen 0 "${LANWICK_SCREEN:-1024x768}x24" -nolisten tcp \
         >"$SANDBOX_DIR/display" 2>"$SANDBOX_DIR/xvfb.log" &
     SANDBOX_XVFB=$!
     local _
