@@ -46,12 +46,15 @@ set(CPACK_PACKAGE_NAME lanwick-cli)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "The Lanwick developers <${LANWICK_CONTACT}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ping, trace, port and address scans from a terminal")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ping, trace, port and address scans, device discovery from a terminal")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "lanwick-cli runs the five tools of the Lanwick network toolbox from a
 terminal: echo requests, the route to a host, the open TCP ports of a host,
-the named addresses of a range, and a name's address or an address's name.
+the named addresses of a range, and a name's address or an address's name;
+and it finds the devices of a network with their MACs and vendors.
 Its output is text, CSV or JSON, with exit statuses that scripts can tell
 apart.")
+# The vendors of MAC addresses come from Debian's copy of the IEEE registry.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS ieee-data)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

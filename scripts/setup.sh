@@ -44,6 +44,8 @@ want procps pgrep
 want dnsmasq-base /usr/sbin/dnsmasq
 want iptables /usr/sbin/iptables-legacy
 want python3 python3
+# The vendors of MAC addresses (discover), from the IEEE registry.
+want ieee-data /usr/share/ieee-data/oui.csv
 # The Debian package of lanwick-cli: its manual page, and the checks of it.
 want scdoc scdoc
 want dpkg-dev dpkg-shlibdeps

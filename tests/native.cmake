@@ -9,12 +9,15 @@ add_executable(core_test
     core/address_test.cpp
     core/echoreply_test.cpp
     core/icmp_test.cpp
+    core/linklayer_test.cpp
     core/menutemplate_test.cpp
     core/shellrules_test.cpp
     core/tabs_test.cpp
     core/textrules_test.cpp
+    core/vendors_test.cpp
     core/waits_test.cpp
     core/workers_test.cpp
+    discover/discover_run_test.cpp
     HostIP/hostip_run_test.cpp
     IdIcmpClient/echoclient_test.cpp
     IdIcmpClient/packets_test.cpp
@@ -70,5 +73,6 @@ lanwick_network_test(cli_noise_test SOURCES cli/cli_noise_test.cpp TOPOLOGY trac
 lanwick_network_test(cli_lan_test SOURCES cli/cli_lan_test.cpp SERVICES scanport/services TOPOLOGY rig/lan.sh)
 lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
+lanwick_network_test(cli_discover_test SOURCES cli/cli_discover_test.cpp TOPOLOGY rig/segment.sh)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)

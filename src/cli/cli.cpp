@@ -1,6 +1,8 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "HostIP/HostIP.h"
 #include "ScanIP/ScanIP.h"
@@ -8,6 +10,8 @@
 #include "cli/output.h"
 #include "core/tabs.h"
 #include "core/textrules.h"
+#include "core/vendors.h"
+#include "discover/discover.h"
 #include "ping/ping.h"
 #include "scanport/scanport.h"
 #include "trace/paths.h"
@@ -241,7 +245,7 @@ void ScanIPv6Network(const TAddressSpan& span, TOutput& output, TConsole& consol
 int RunIPScanCommand(const TRequest& request, TCliSystem& system)
 {
     TConsole& console = system.Console;
-    TAddressSpan span = ParseAddressSpan(request.Operands);
+    TAddressSpan span = ParseAddressSpan("scanip", request.Operands);
     if (span.V6) {
         TOutput output(console, request.Format, IPScanFields);
         ScanIPv6Network(span, output, console, !request.Quiet);
@@ -273,6 +277,74 @@ int RunIPScanCommand(const TRequest& request, TCliSystem& system)
     if (!span.Network.empty())
         parameters.push_back({"network", span.Network});
     return Finish(output, request, parameters, console, !output.Results().empty(), false);
+}
+
+// The devices' names, asked many at once; those not come before Ctrl+C stay
+// empty.
+void NameDevices(std::vector<TDevice>& devices, TPump& pump)
+{
+    std::vector<std::string> addresses;
+    for (const TDevice& device : devices)
+        addresses.push_back(Ipv4Text(device.Address));
+    TReverseLookups lookups([addresses](uint64_t index) { return addresses[index]; }, addresses.size());
+    for (size_t i = 0; i < devices.size(); ++i) {
+        std::optional<std::string> name = lookups.Name(i, pump);
+        if (!name)
+            return;
+        devices[i].Name = *name;
+    }
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Each MAC's vendor, from the registry's files, read only when a device
+// has a MAC.
+void NameVendors(std::vector<TDevice>& devices, const std::vector<std::string>& files)
+{
+    if (std::none_of(devices.begin(), devices.end(), [](const TDevice& device) { return device.HasMac; }))
+        return;
+    TVendorTable vendors;
+    for (const std::string& file : files)
+        vendors.Add(FileText(file));
+    for (TDevice& device : devices)
+        if (device.HasMac)
+            device.Vendor = vendors.VendorOf(device.Mac);
+}
+
+// Every address of an IPv4 network asked; the devices listed once the
+// asking is over and their names are in.
+int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
+{
+    TConsole& console = system.Console;
+    TAddressSpan span = ParseAddressSpan("discover", request.Operands);
+    if (span.V6)
+        throw TUsageError("discover", "NETWORK must be an IPv4 network, not '" + request.Operands[0] + "'");
+    TDiscoverSettings settings;
+    settings.WaitMs = request.Number("-w");
+    TDiscoverProgress progress;
+    const uint64_t all = uint64_t{span.Last} - span.First + 1;
+    TConsolePump pump(console, !request.Quiet, [&] {
+        return "discover: " + std::to_string(progress.Asked) + " of " + std::to_string(all) + " asked, " +
+               std::to_string(progress.Found) + " found";
+    });
+    std::vector<TDevice> devices;
+    {
+        TProbeSession<TDeviceProbe> session(system.Devices, span.First, span.Last);
+        devices = DiscoverDevices(system.Devices, span.First, span.Last, settings, pump, progress);
+    }
+    NameDevices(devices, pump);
+    NameVendors(devices, system.VendorFiles);
+    TOutput output(console, request.Format, DiscoverFields);
+    if (!devices.empty())
+        for (const TResultLine& line : DeviceLines(devices))
+            output.Add(line);
+    TRecord parameters = {{"network", request.Operands[0]}, Number("first", span.First - span.Base),
+                          Number("last", span.Last - span.Base), Number("timeout_ms", settings.WaitMs)};
+    return Finish(output, request, parameters, console, !devices.empty(), false);
 }
 
 // An IPv6 address's name, or a name's IPv6 address (where it has no IPv4
@@ -335,6 +407,8 @@ int RunCommand(const TRequest& request, TCliSystem& system)
         return RunPortScanCommand(request, system);
     if (name == "scanip")
         return RunIPScanCommand(request, system);
+    if (name == "discover")
+        return RunDiscoverCommand(request, system);
     return RunHostCommand(request, system);
 }
 

@@ -8,6 +8,7 @@
 
 #include "cli/console.h"
 #include "probes/connects.h"
+#include "probes/devices.h"
 #include "probes/echo.h"
 #include "probes/lookup.h"
 #include "probes/paths.h"
@@ -19,6 +20,10 @@ struct TCliSystem {
     TPingProbe& Ping;
     TPathProbe& Paths;
     TPortProbe& Ports;
+    TDeviceProbe& Devices;
+    // The IEEE registry's CSV files for the vendors of MACs; those missing
+    // leave the vendor empty.
+    std::vector<std::string> VendorFiles;
 };
 
 // Exit statuses.

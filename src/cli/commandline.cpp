@@ -63,6 +63,17 @@ const std::vector<TCommandEntry> CommandTable = {
      "255); or PREFIX is a network such as 192.168.0.0/22 (a prefix length from 16\n"
      "to 32) or fd00:92::/120 (IPv6, a prefix length from 112 to 128), FIRST and\n"
      "LAST then counted within it (default the whole network).\n"},
+    {"discover",
+     {"NETWORK", "FIRST", "LAST"},
+     1,
+     {{"-w", K::Number, "TIMEOUT_MS", 1, 10000, "1000", "how long each address is waited for"}},
+     "Finds the devices of an IPv4 network: every address is asked at once, many\n"
+     "at a time, by an echo request, TCP connects to ports 80, 443, 22, 445, 139\n"
+     "and 3389 (an answer or a refusal shows a device) and, on a network of this\n"
+     "machine, ARP (as root) or the system's neighbour table. Each device that\n"
+     "showed itself is listed in address order with its MAC and vendor (on this\n"
+     "machine's network), how it was seen, its first answer's round trip and its\n"
+     "name. NETWORK, FIRST and LAST as scanip takes them (IPv4 only).\n"},
     {"host",
      {"NAME_OR_ADDRESS"},
      1,
@@ -342,16 +353,26 @@ TNetAddress HostOf(const TNetAddress& network, uint32_t number)
     return host;
 }
 
-TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
+// The name the help gives a command's first operand.
+static std::string FirstOperandOf(const std::string& command)
+{
+    for (const TCommandEntry& entry : Commands())
+        if (command == entry.Name && !entry.Operands.empty())
+            return entry.Operands[0];
+    return "PREFIX";
+}
+
+TAddressSpan ParseAddressSpan(const std::string& command, const std::vector<std::string>& operands)
 {
     const std::string& prefix = operands[0];
+    const std::string operand = FirstOperandOf(command);
     TAddressSpan span;
     uint32_t count = 256;
     size_t slash = prefix.find('/');
     TAddressBytes bytes;
     TNetAddress network;
     if (slash != std::string::npos && ParseAddressLiteral(prefix.substr(0, slash), network) && network.IsV6()) {
-        int length = static_cast<int>(NumberWithin("scanip", "the prefix length of an IPv6 network",
+        int length = static_cast<int>(NumberWithin(command, "the prefix length of an IPv6 network",
                                                    prefix.substr(slash + 1), 112, 128));
         count = 1u << (128 - length);
         uint32_t low = static_cast<uint32_t>(network.Bytes[14] << 8 | network.Bytes[15]) & ~(count - 1);
@@ -362,8 +383,8 @@ TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
         span.Network = AddressText(network) + "/" + std::to_string(length);
     } else if (slash != std::string::npos) {
         if (!ParseDottedQuad(prefix.substr(0, slash), bytes))
-            throw TUsageError("scanip", "PREFIX a.b.c.d/N needs an address before the /, not '" + prefix + "'");
-        int length = static_cast<int>(NumberWithin("scanip", "the prefix length", prefix.substr(slash + 1), 16, 32));
+            throw TUsageError(command, operand + " a.b.c.d/N needs an address before the /, not '" + prefix + "'");
+        int length = static_cast<int>(NumberWithin(command, "the prefix length", prefix.substr(slash + 1), 16, 32));
         uint32_t mask = length == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> length);
         count = length == 32 ? 1 : 1u << (32 - length);
         span.First = AddressOf(bytes) & mask;
@@ -371,17 +392,17 @@ TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands)
     } else {
         std::string three = !prefix.empty() && prefix.back() == '.' ? prefix.substr(0, prefix.size() - 1) : prefix;
         if (!ParseDottedQuad(three + ".0", bytes))
-            throw TUsageError("scanip", "PREFIX must be three numbers of an address (such as 192.168.1) or a "
+            throw TUsageError(command, operand + " must be three numbers of an address (such as 192.168.1) or a "
                                         "network (such as 192.168.1.0/24 or fd00::/120), not '" + prefix + "'");
         span.First = AddressOf(bytes);
     }
     span.Base = span.First;
     uint32_t firstNumber = 0, lastNumber = count - 1;
     if (operands.size() == 3) {
-        firstNumber = static_cast<uint32_t>(NumberWithin("scanip", "FIRST", operands[1], 0, count - 1));
-        lastNumber = static_cast<uint32_t>(NumberWithin("scanip", "LAST", operands[2], 0, count - 1));
+        firstNumber = static_cast<uint32_t>(NumberWithin(command, "FIRST", operands[1], 0, count - 1));
+        lastNumber = static_cast<uint32_t>(NumberWithin(command, "LAST", operands[2], 0, count - 1));
         if (firstNumber > lastNumber)
-            throw TUsageError("scanip", "FIRST must not be above LAST, not " + operands[1] + " and " + operands[2]);
+            throw TUsageError(command, "FIRST must not be above LAST, not " + operands[1] + " and " + operands[2]);
     }
     span.First = span.Base + firstNumber;
     span.Last = span.Base + lastNumber;

@@ -74,7 +74,8 @@ std::string CommandHelp(const TCommandEntry& command);
 // order, each once.
 std::vector<int> ParsePortList(const std::string& text);
 
-// The addresses a scanip sweeps, in host order, both inclusive: from
+// The addresses a scanip or discover sweeps, in host order, both inclusive
+// (a wrong one is a usage error of command): from
 // "a.b.c" or "a.b.c." with host numbers FIRST and LAST (0 to 255), or from
 // "a.b.c.d/N" (N from 16 to 32) with FIRST and LAST, when given, counted
 // within that network.
@@ -88,7 +89,7 @@ struct TAddressSpan {
     bool V6 = false;
     TNetAddress Base6;    // an IPv6 network's first address; First and Last count from it
 };
-TAddressSpan ParseAddressSpan(const std::vector<std::string>& operands);
+TAddressSpan ParseAddressSpan(const std::string& command, const std::vector<std::string>& operands);
 
 // The address host number number of an IPv6 network (number < 65536).
 TNetAddress HostOf(const TNetAddress& network, uint32_t number);

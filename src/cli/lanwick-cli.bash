@@ -6,7 +6,7 @@ _lanwick_cli()
     local everywhere="--csv --json -q --help --version --" command="" valued="" flags="" i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-        host | ping | scanip | scanport | trace)
+        discover | host | ping | scanip | scanport | trace)
             command=${COMP_WORDS[i]}
             break
             ;;
@@ -18,8 +18,9 @@ _lanwick_cli()
     scanport) valued="-p -w" flags="-4 -6" ;;
     host) valued="" flags="-4 -6" ;;
     scanip) ;;
+    discover) valued="-w" ;;
     *)
-        mapfile -t COMPREPLY < <(compgen -W "host ping scanip scanport trace help -h $everywhere" -- "$current")
+        mapfile -t COMPREPLY < <(compgen -W "discover host ping scanip scanport trace help -h $everywhere" -- "$current")
         return
         ;;
     esac

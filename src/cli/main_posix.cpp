@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "probes/posix/deviceprobe.h"
 #include "probes/posix/lookup.h"
 #include "probes/posix/pathprobe.h"
 #include "probes/posix/pingprobe.h"
@@ -18,6 +19,11 @@ namespace {
 const int MostConnects = 1024;
 // Files the program keeps besides a scan's sockets.
 const rlim_t OtherFiles = 32;
+
+// Debian's copy of the IEEE registry (package ieee-data): blocks of 24, 28
+// and 36 bits.
+const std::vector<std::string> VendorFiles = {"/usr/share/ieee-data/oui.csv", "/usr/share/ieee-data/mam.csv",
+                                              "/usr/share/ieee-data/oui36.csv"};
 
 volatile sig_atomic_t interrupted = 0;
 
@@ -67,6 +73,7 @@ int main(int argc, char** argv)
     TPosixPingProbe ping;
     TPosixPathProbe paths;
     TPosixPortProbe ports(ConnectsAllowed());
-    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, ports};
+    TPosixDeviceProbe devices;
+    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, ports, devices, VendorFiles};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

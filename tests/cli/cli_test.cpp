@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -35,7 +37,7 @@ protected:
     {
         console.Out.clear();
         console.Err.clear();
-        TCliSystem system = {console, sharedResolver, ping, paths, ports};
+        TCliSystem system = {console, sharedResolver, ping, paths, ports, devices, VendorFiles};
         return RunConsoleProgram(arguments, system);
     }
     TFakeConsole console;
@@ -44,6 +46,8 @@ protected:
     TFakePingProbe ping;
     TFakePathProbe paths;
     TFakePortProbe ports;
+    TFakeDeviceProbe devices;
+    std::vector<std::string> VendorFiles;
 };
 
 std::string Shown(const std::vector<std::string>& arguments)
@@ -111,6 +115,12 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
          "scanip: LAST must be a whole number from 0 to 255, not '256'; see lanwick-cli scanip --help"},
         {{"--csv", "--json", "ping", "a"}, "--csv and --json cannot be used together; see lanwick-cli --help"},
         {{"host"}, "host: missing NAME_OR_ADDRESS; see lanwick-cli host --help"},
+        {{"discover", "fd00::/120"}, "discover: NETWORK must be an IPv4 network, not 'fd00::/120'; see lanwick-cli discover --help"},
+        {{"discover", "10.95"},
+         "discover: NETWORK must be three numbers of an address (such as 192.168.1) or a network (such as "
+         "192.168.1.0/24 or fd00::/120), not '10.95'; see lanwick-cli discover --help"},
+        {{"discover", "10.95.0", "-w", "0"},
+         "discover: -w must be a whole number from 1 to 10000, not '0'; see lanwick-cli discover --help"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.arguments));
@@ -493,6 +503,44 @@ TEST_F(ConsoleProgram, ScanIPTakesAPrefixWithADotAndNetworksOf16To32Bits)
     EXPECT_EQ("127.0.0.0/16", document["parameters"]["network"]);
     EXPECT_EQ(263, document["parameters"]["last"]);
     EXPECT_EQ(2u, document["results"].size());
+}
+
+// The network's addresses asked (FIRST and LAST counted within it); the
+// devices with their names from the resolver and their vendors from the
+// registry's files (one that is missing passed over); status 1 and nothing
+// on standard output when nothing showed itself.
+TEST_F(ConsoleProgram, DiscoverListsTheDevicesWithNamesAndVendors)
+{
+    const std::string registry = ::testing::TempDir() + "lanwick-oui.csv";
+    std::ofstream(registry) << "Registry,Assignment,Organization Name,Organization Address\n"
+                               "MA-L,B827EB,Raspberry Pi Foundation,Cambridge\n";
+    VendorFiles = {::testing::TempDir() + "lanwick-missing.csv", registry};
+    devices.Answers[0x7F00000A] = {{SeenByEcho, 1500}, {SeenByArp, 900, {0xb8, 0x27, 0xeb, 0, 0, 0x10}}};
+    devices.Answers[0x7F000014] = {{SeenByTcp, 300}};
+
+    EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.0/24", "5", "30"}));
+    EXPECT_EQ(0x7F000005u, devices.First);
+    EXPECT_EQ(0x7F00001Eu, devices.Last);
+    EXPECT_EQ(26u, devices.Asked.size());
+    EXPECT_EQ(devices.Opens, devices.Closes);
+    EXPECT_EQ("IP          MAC                Vendor                   Seen      RTT     Name\n"
+              "127.0.0.10  b8:27:eb:00:00:10  Raspberry Pi Foundation  echo,arp  0.9 ms  ten\n"
+              "127.0.0.20                                              tcp       0.3 ms\n",
+              console.Out);
+
+    Run({"--json", "discover", "127.0.0.", "10", "10"});
+    TJson document = TJson::parse(console.Out);
+    EXPECT_EQ("127.0.0.", document["parameters"]["network"]);
+    EXPECT_EQ(10, document["parameters"]["last"]);
+    EXPECT_EQ(1000, document["parameters"]["timeout_ms"]);
+    ASSERT_EQ(1u, document["results"].size());
+    EXPECT_EQ((TJson{{"address", "127.0.0.10"}, {"name", "ten"}, {"mac", "b8:27:eb:00:00:10"},
+                     {"vendor", "Raspberry Pi Foundation"}, {"seen_by", "echo,arp"}, {"rtt_ms", 0.9}}),
+              document["results"][0]);
+
+    EXPECT_EQ(ExitNoAnswer, Run({"discover", "127.0.0.", "40", "50"}));
+    EXPECT_EQ("", console.Out);
+    std::remove(registry.c_str());
 }
 
 TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)

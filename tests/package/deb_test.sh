@@ -2,7 +2,8 @@
 # The Debian package of lanwick-cli as a Linux user gets it: lintian finds no
 # error in it; unpacked into a throw-away root, the program says its version,
 # its manual page renders without a warning, and its bash completion offers
-# the commands.
+# the commands; it recommends the IEEE registry that discover names vendors
+# from.
 # Usage: deb_test.sh DEB VERSION
 set -euo pipefail
 deb=$1 version=$2
@@ -10,6 +11,9 @@ fail() { echo "deb_test: $*" >&2; exit 1; }
 
 [ -f "$deb" ] || fail "$deb is missing: run scripts/package.sh"
 lintian --fail-on error "$deb" >/dev/null 2>&1 || { lintian "$deb" >&2; fail "lintian finds errors"; }
+
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "ieee-data" ] || fail "the package recommends '$recommends', not ieee-data"
 
 root=$(mktemp -d /tmp/lanwick-deb.XXXXXX)
 trap 'rm -rf "$root"' EXIT

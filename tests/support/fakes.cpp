@@ -344,3 +344,49 @@ std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
     }
     return answers;
 }
+
+void TFakeDeviceProbe::Open(uint32_t first, uint32_t last)
+{
+    if (RefuseToOpen)
+        throw std::runtime_error("no socket may be had");
+    First = first;
+    Last = last;
+    ++Opens;
+}
+
+void TFakeDeviceProbe::Ask(uint32_t address)
+{
+    Asked.push_back({address, Now});
+    auto answers = Answers.find(address);
+    if (answers == Answers.end())
+        return;
+    for (const TAnswer& answer : answers->second) {
+        TSighting seen;
+        seen.Address = address;
+        seen.By = answer.By;
+        seen.AtUs = Now + answer.AfterUs;
+        seen.HasMac = answer.By == SeenByArp;
+        seen.Mac = answer.Mac;
+        due_.emplace(seen.AtUs, seen);
+    }
+}
+
+std::vector<TSighting> TFakeDeviceProbe::Await(int32_t waitMs)
+{
+    uint64_t until = Now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
+    Now = due_.empty() || due_.begin()->first > until ? until : std::max(Now, due_.begin()->first);
+    if (OnAwait)
+        OnAwait();
+    std::vector<TSighting> seen;
+    while (!due_.empty() && due_.begin()->first <= Now) {
+        seen.push_back(due_.begin()->second);
+        due_.erase(due_.begin());
+    }
+    return seen;
+}
+
+std::vector<TSighting> TFakeDeviceProbe::Neighbours()
+{
+    ++NeighbourReads;
+    return Table;
+}

@@ -17,6 +17,7 @@
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/connects.h"
+#include "probes/devices.h"
 #include "probes/echo.h"
 #include "probes/hops.h"
 #include "probes/lookup.h"
@@ -224,6 +225,44 @@ public:
 
 private:
     std::multimap<uint64_t, THopAnswer> due_;
+};
+
+// Devices that answer some ways after so long; time passes only in Await.
+class TFakeDeviceProbe : public TDeviceProbe {
+public:
+    void Open(uint32_t first, uint32_t last) override;
+    void Close() override { ++Closes; }
+    int MostInFlight() override { return Most; }
+    void Ask(uint32_t address) override;
+    std::vector<TSighting> Await(int32_t waitMs) override;
+    void Forget(uint32_t address) override { Forgotten.push_back({address, Now}); }
+    std::vector<TSighting> Neighbours() override;
+    uint64_t NowUs() override { return Now; }
+    // Runs once each wait has passed, as a key pressed during it.
+    std::function<void()> OnAwait;
+
+    // One way an address answers, so long after it is asked.
+    struct TAnswer {
+        TSeenBy By;
+        uint64_t AfterUs;
+        TMac Mac = {};
+    };
+    std::map<uint32_t, std::vector<TAnswer>> Answers;
+    std::vector<TSighting> Table;  // the neighbour table
+    bool RefuseToOpen = false;
+    int Most = 256;
+    uint64_t Now = 0;
+
+    struct TEvent {
+        uint32_t Address;
+        uint64_t AtUs;
+    };
+    std::vector<TEvent> Asked, Forgotten;
+    uint32_t First = 0, Last = 0;
+    int Opens = 0, Closes = 0, NeighbourReads = 0;
+
+private:
+    std::multimap<uint64_t, TSighting> due_;
 };
 
 class TFakeConsole : public TConsole {

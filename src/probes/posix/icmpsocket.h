@@ -30,6 +30,8 @@ public:
     void Open(TFamily family);
     void Close();
     bool Raw() const { return raw_; }
+    // The socket, for a poll that waits on others beside it; -1 when closed.
+    int Handle() const { return socket_; }
     TFamily Family() const { return family_; }
     // The identifier our requests are known by: the process's on a raw
     // socket; a datagram socket's is the system's, which it writes itself.

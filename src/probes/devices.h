@@ -1,0 +1,53 @@
+// The ways a device of a network shows itself, as discovery asks them: an
+// echo request, TCP connects to a few common ports (a refusal shows a device
+// as well as an accepted connect), and on the local segment ARP, or the
+// system's neighbour table where ARP may not be sent.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/linklayer.h"
+
+enum TSeenBy : uint8_t {
+    KnownMac = 0,  // not a way: the MAC of a device that showed itself otherwise
+    SeenByEcho = 1,
+    SeenByTcp = 2,
+    SeenByArp = 4,  // its ARP answer, or the neighbour table's entry
+};
+
+// A device showed itself.
+struct TSighting {
+    uint32_t Address = 0;  // IPv4, host order
+    TSeenBy By = SeenByEcho;
+    uint64_t AtUs = 0;     // on the probe's clock
+    bool HasMac = false;
+    TMac Mac = {};
+};
+
+// The ports a connect is tried on: web, secure web, SSH, SMB, NetBIOS
+// session, remote desktop.
+const int DevicePorts[] = {80, 443, 22, 445, 139, 3389};
+
+class TDeviceProbe {
+public:
+    virtual ~TDeviceProbe() = default;
+    // Makes ready to ask the addresses first to last (host order). Throws,
+    // with the system's reason, when none of the ways may be had.
+    virtual void Open(uint32_t first, uint32_t last) = 0;
+    // Gives up everything in flight.
+    virtual void Close() = 0;
+    // How many addresses may be asked at once.
+    virtual int MostInFlight() = 0;
+    // Asks an address every way the probe has, without waiting.
+    virtual void Ask(uint32_t address) = 0;
+    // Waits up to waitMs (0 polls) for answers: the sightings that came.
+    virtual std::vector<TSighting> Await(int32_t waitMs) = 0;
+    // Gives up what is still in flight to the address.
+    virtual void Forget(uint32_t address) = 0;
+    // After the asking: the devices of the range the system's neighbour
+    // table holds as reachable, with their MACs; none off the local segment.
+    virtual std::vector<TSighting> Neighbours() = 0;
+    // Microseconds of a clock that only goes forward.
+    virtual uint64_t NowUs() = 0;
+};

@@ -1,0 +1,355 @@
+#include "deviceprobe.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <linux/netlink.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "core/icmp.h"
+
+namespace {
+
+const size_t PortCount = sizeof DevicePorts / sizeof DevicePorts[0];
+// Descriptors kept aside for everything but the connects.
+const int SpareFiles = 64;
+const int MostAddresses = 1024;
+const int NeighbourWaitMs = 1000;
+const TMac Broadcast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+
+TSighting Seen(uint32_t address, TSeenBy by)
+{
+    TSighting seen;
+    seen.Address = address;
+    seen.By = by;
+    seen.AtUs = MonotonicUs();
+    return seen;
+}
+
+// A connect whose socket is closed at once is reset, not closed: no
+// connection waits out its time on either side.
+void CloseAtOnce(int s)
+{
+    linger now = {1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    close(s);
+}
+
+int PendingError(int s)
+{
+    int error = 1;
+    socklen_t length = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
+    return error;
+}
+
+// A completed connect or a refusal: something answered at the address.
+bool ShowsDevice(int error)
+{
+    return error == 0 || error == ECONNREFUSED;
+}
+
+// As many descriptors as the hard limit allows: the connects of a /24 at
+// once need some 1 500.
+int RaiseFileLimit()
+{
+    rlimit limit = {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return limit.rlim_cur > 1u << 20 ? 1 << 20 : static_cast<int>(limit.rlim_cur);
+}
+
+uint32_t HostOrder(const sockaddr* address)
+{
+    return ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr);
+}
+
+struct TSegment {
+    std::string Name;
+    uint32_t Address = 0;
+    TMac Mac = {};
+};
+
+// The Ethernet interface whose IPv4 network holds first and last, with its
+// address and MAC.
+bool FindSegment(uint32_t first, uint32_t last, TSegment& segment)
+{
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0)
+        return false;
+    bool found = false;
+    for (ifaddrs* entry = all; entry && !found; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET || !entry->ifa_netmask ||
+            (entry->ifa_flags & IFF_LOOPBACK) || !(entry->ifa_flags & IFF_UP))
+            continue;
+        uint32_t address = HostOrder(entry->ifa_addr), mask = HostOrder(entry->ifa_netmask);
+        if ((first & mask) == (address & mask) && (last & mask) == (address & mask)) {
+            segment.Name = entry->ifa_name;
+            segment.Address = address;
+            found = true;
+        }
+    }
+    bool hasMac = false;
+    for (ifaddrs* entry = all; entry && found && !hasMac; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_PACKET || segment.Name != entry->ifa_name)
+            continue;
+        const auto* link = reinterpret_cast<const sockaddr_ll*>(entry->ifa_addr);
+        if (link->sll_halen == segment.Mac.size()) {
+            std::memcpy(segment.Mac.data(), link->sll_addr, segment.Mac.size());
+            hasMac = true;
+        }
+    }
+    freeifaddrs(all);
+    return found && hasMac;
+}
+
+// A packet socket for ARP on the interface: root's (CAP_NET_RAW) only.
+int OpenArpSocket(int interface)
+{
+    int s = socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, htons(ETH_P_ARP));
+    if (s < 0)
+        return -1;
+    sockaddr_ll at = {};
+    at.sll_family = AF_PACKET;
+    at.sll_protocol = htons(ETH_P_ARP);
+    at.sll_ifindex = interface;
+    if (bind(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+std::vector<TNeighbour> DumpNeighbours()
+{
+    std::vector<TNeighbour> neighbours;
+    int s = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (s < 0)
+        return neighbours;
+    std::vector<uint8_t> request = NeighbourDumpRequest(1);
+    sockaddr_nl kernel = {};
+    kernel.nl_family = AF_NETLINK;
+    if (sendto(s, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+        close(s);
+        return neighbours;
+    }
+    std::vector<uint8_t> buffer(1 << 16);
+    for (bool ended = false; !ended;) {
+        pollfd ready = {s, POLLIN, 0};
+        if (poll(&ready, 1, NeighbourWaitMs) <= 0)
+            break;
+        ssize_t got = recv(s, buffer.data(), buffer.size(), 0);
+        if (got <= 0)
+            break;
+        ended = ReadNeighbourDump(buffer.data(), static_cast<size_t>(got), neighbours);
+    }
+    close(s);
+    return neighbours;
+}
+
+} // namespace
+
+void TPosixDeviceProbe::Open(uint32_t first, uint32_t last)
+{
+    Close();
+    fileLimit_ = RaiseFileLimit();
+    try {
+        icmp_.Open(TFamily::V4);
+        echo_ = true;
+    } catch (const std::system_error&) {
+        echo_ = false;
+    }
+    TSegment segment;
+    local_ = FindSegment(first, last, segment);
+    if (local_) {
+        interface_ = static_cast<int>(if_nametoindex(segment.Name.c_str()));
+        ownAddress_ = segment.Address;
+        ownMac_ = segment.Mac;
+        arp_ = OpenArpSocket(interface_);
+    }
+}
+
+void TPosixDeviceProbe::Close()
+{
+    icmp_.Close();
+    echo_ = false;
+    if (arp_ >= 0)
+        close(arp_);
+    arp_ = -1;
+    local_ = false;
+    for (const auto& connect : connects_)
+        CloseAtOnce(connect.first);
+    connects_.clear();
+    atOnce_.clear();
+}
+
+int TPosixDeviceProbe::MostInFlight()
+{
+    return std::clamp((fileLimit_ - SpareFiles) / static_cast<int>(PortCount), 1, MostAddresses);
+}
+
+void TPosixDeviceProbe::Connect(uint32_t address, int port)
+{
+    int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    to.sin_addr.s_addr = htonl(address);
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 || errno == ECONNREFUSED) {
+        atOnce_.push_back(Seen(address, SeenByTcp));
+        CloseAtOnce(s);
+    } else if (errno == EINPROGRESS) {
+        connects_[s] = address;
+    } else {
+        close(s);
+    }
+}
+
+void TPosixDeviceProbe::Ask(uint32_t address)
+{
+    if (echo_) {
+        TAddressBytes bytes = {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16),
+                               static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
+        icmp_.Send(TNetAddress::V4(bytes), EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0),
+                   0);
+    }
+    if (arp_ >= 0) {
+        std::vector<uint8_t> request = ArpRequest(ownMac_, ownAddress_, address);
+        sockaddr_ll to = {};
+        to.sll_family = AF_PACKET;
+        to.sll_protocol = htons(ETH_P_ARP);
+        to.sll_ifindex = interface_;
+        to.sll_halen = static_cast<unsigned char>(Broadcast.size());
+        std::memcpy(to.sll_addr, Broadcast.data(), Broadcast.size());
+        sendto(arp_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    for (int port : DevicePorts)
+        Connect(address, port);
+}
+
+void TPosixDeviceProbe::ReadEchoReplies(std::vector<TSighting>& seen)
+{
+    TIcmpSocket::TAnswer got;
+    while (icmp_.ReceiveOne(got)) {
+        if (!got.Arrived || got.Type != IcmpType::EchoReply || got.Source.IsV6())
+            continue;
+        TAddressBytes bytes = got.Source.V4Bytes();
+        uint32_t source = static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+        if (got.Sequence == static_cast<uint16_t>(source))
+            seen.push_back(Seen(source, SeenByEcho));
+    }
+}
+
+void TPosixDeviceProbe::ReadArp(std::vector<TSighting>& seen)
+{
+    uint8_t packet[256];
+    sockaddr_ll from = {};
+    socklen_t length = sizeof from;
+    ssize_t got;
+    while ((got = recvfrom(arp_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
+        TArpSender sender;
+        if (from.sll_pkttype != PACKET_OUTGOING && ReadArpSender(packet, static_cast<size_t>(got), sender) &&
+            sender.Address != ownAddress_) {
+            TSighting sighting = Seen(sender.Address, SeenByArp);
+            sighting.HasMac = true;
+            sighting.Mac = sender.Mac;
+            seen.push_back(sighting);
+        }
+        length = sizeof from;
+    }
+}
+
+void TPosixDeviceProbe::ReadConnects(const std::vector<int>& ready, std::vector<TSighting>& seen)
+{
+    for (int s : ready) {
+        auto connect = connects_.find(s);
+        if (connect == connects_.end())
+            continue;
+        if (ShowsDevice(PendingError(s)))
+            seen.push_back(Seen(connect->second, SeenByTcp));
+        CloseAtOnce(s);
+        connects_.erase(connect);
+    }
+}
+
+std::vector<TSighting> TPosixDeviceProbe::Await(int32_t waitMs)
+{
+    std::vector<TSighting> seen;
+    seen.swap(atOnce_);
+    std::vector<pollfd> waits;
+    if (echo_)
+        waits.push_back({icmp_.Handle(), POLLIN, 0});
+    if (arp_ >= 0)
+        waits.push_back({arp_, POLLIN, 0});
+    const size_t firstConnect = waits.size();
+    for (const auto& connect : connects_)
+        waits.push_back({connect.first, POLLOUT, 0});
+    if (poll(waits.data(), waits.size(), seen.empty() ? waitMs : 0) <= 0)
+        return seen;
+    if (echo_)
+        ReadEchoReplies(seen);
+    if (arp_ >= 0)
+        ReadArp(seen);
+    std::vector<int> ready;
+    for (size_t i = firstConnect; i < waits.size(); ++i)
+        if (waits[i].revents)
+            ready.push_back(waits[i].fd);
+    ReadConnects(ready, seen);
+    return seen;
+}
+
+void TPosixDeviceProbe::Forget(uint32_t address)
+{
+    for (auto connect = connects_.begin(); connect != connects_.end();) {
+        if (connect->second == address) {
+            CloseAtOnce(connect->first);
+            connect = connects_.erase(connect);
+        } else {
+            ++connect;
+        }
+    }
+}
+
+// The kernel's entries confirmed lately, and this machine's own address on
+// the segment.
+std::vector<TSighting> TPosixDeviceProbe::Neighbours()
+{
+    std::vector<TSighting> seen;
+    if (!local_)
+        return seen;
+    TSighting own;
+    own.Address = ownAddress_;
+    own.By = KnownMac;
+    own.HasMac = true;
+    own.Mac = ownMac_;
+    seen.push_back(own);
+    for (const TNeighbour& neighbour : DumpNeighbours()) {
+        if (!(neighbour.State & Netlink::Reachable))
+            continue;
+        TSighting entry;
+        entry.Address = neighbour.Address;
+        entry.By = SeenByArp;
+        entry.HasMac = true;
+        entry.Mac = neighbour.Mac;
+        seen.push_back(entry);
+    }
+    return seen;
+}

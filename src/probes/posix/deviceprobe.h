@@ -1,0 +1,42 @@
+// Discovery's ways on Linux: echo requests over the ICMP socket (raw as
+// root, the datagram socket otherwise), non-blocking TCP connects, and on a
+// network of one of this machine's interfaces ARP requests on a packet
+// socket (root only) and the kernel's neighbour table over netlink.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "icmpsocket.h"
+#include "probes/devices.h"
+
+class TPosixDeviceProbe : public TDeviceProbe {
+public:
+    ~TPosixDeviceProbe() override { Close(); }
+    void Open(uint32_t first, uint32_t last) override;
+    void Close() override;
+    int MostInFlight() override;
+    void Ask(uint32_t address) override;
+    std::vector<TSighting> Await(int32_t waitMs) override;
+    void Forget(uint32_t address) override;
+    std::vector<TSighting> Neighbours() override;
+    uint64_t NowUs() override { return MonotonicUs(); }
+
+private:
+    void Connect(uint32_t address, int port);
+    void ReadEchoReplies(std::vector<TSighting>& seen);
+    void ReadArp(std::vector<TSighting>& seen);
+    void ReadConnects(const std::vector<int>& ready, std::vector<TSighting>& seen);
+
+    TIcmpSocket icmp_;
+    bool echo_ = false;
+    // The interface whose network holds the range, if one does.
+    bool local_ = false;
+    int interface_ = 0;
+    uint32_t ownAddress_ = 0;
+    TMac ownMac_ = {};
+    int arp_ = -1;
+    std::map<int, uint32_t> connects_;  // sockets in flight, by the address they connect to
+    std::vector<TSighting> atOnce_;     // connects that ended as they started
+    int fileLimit_ = 1024;
+};

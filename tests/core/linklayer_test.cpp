@@ -1,0 +1,156 @@
+// ARP messages and the kernel's neighbour dump, byte for byte; short and
+// foreign input read as nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/linklayer.h"
+
+namespace {
+
+const TMac Mac = {0xb8, 0x27, 0xeb, 0x01, 0x02, 0x03};
+
+TEST(MacAddresses, TextAndLocallyAdministeredBit)
+{
+    EXPECT_EQ("b8:27:eb:01:02:03", MacText(Mac));
+    EXPECT_FALSE(IsLocallyAdministered(Mac));
+    EXPECT_TRUE(IsLocallyAdministered({0x02, 0, 0, 0, 0, 0x14}));
+    EXPECT_TRUE(IsLocallyAdministered({0x0a, 0x53, 0x44, 0x28, 0x71, 0x18}));
+    EXPECT_FALSE(IsLocallyAdministered({0x01, 0, 0, 0, 0, 0}));  // the group bit is another
+}
+
+TEST(Arp, RequestIsRfc826ForEthernetAndIpv4)
+{
+    const std::vector<uint8_t> expected = {0, 1, 8, 0, 6, 4, 0, 1, 0xb8, 0x27, 0xeb, 1, 2, 3, 10, 95, 0, 1,
+                                           0, 0, 0, 0, 0, 0, 10, 95, 0, 12};
+    EXPECT_EQ(expected, ArpRequest(Mac, 0x0A5F0001, 0x0A5F000C));
+}
+
+TEST(Arp, TheSenderOfAReplyOrARequest)
+{
+    std::vector<uint8_t> reply = ArpRequest(Mac, 0x0A5F000C, 0x0A5F0001);
+    reply[7] = 2;  // a reply
+    TArpSender sender;
+    ASSERT_TRUE(ReadArpSender(reply.data(), reply.size(), sender));
+    EXPECT_EQ(0x0A5F000Cu, sender.Address);
+    EXPECT_EQ(Mac, sender.Mac);
+
+    const struct {
+        size_t at;
+        uint8_t value;
+    } foreign[] = {{1, 6}, {3, 0xdd}, {4, 8}, {5, 16}};  // not Ethernet, not IPv4, other lengths
+    for (const auto& change : foreign) {
+        std::vector<uint8_t> other = reply;
+        other[change.at] = change.value;
+        EXPECT_FALSE(ReadArpSender(other.data(), other.size(), sender)) << change.at;
+    }
+    EXPECT_FALSE(ReadArpSender(reply.data(), ArpField::Size - 1, sender));
+}
+
+void PutNative16(std::vector<uint8_t>& out, uint16_t value)
+{
+    uint8_t bytes[2];
+    std::memcpy(bytes, &value, 2);
+    out.insert(out.end(), bytes, bytes + 2);
+}
+
+void PutNative32(std::vector<uint8_t>& out, uint32_t value)
+{
+    uint8_t bytes[4];
+    std::memcpy(bytes, &value, 4);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+void PutAttribute(std::vector<uint8_t>& out, uint16_t type, const std::vector<uint8_t>& payload)
+{
+    PutNative16(out, static_cast<uint16_t>(4 + payload.size()));
+    PutNative16(out, type);
+    out.insert(out.end(), payload.begin(), payload.end());
+    while (out.size() % 4)
+        out.push_back(0);
+}
+
+// One netlink message: its header, an ndmsg of the family and state, the
+// attributes.
+std::vector<uint8_t> Message(uint16_t type, uint8_t family, uint16_t state, const std::vector<uint8_t>& attributes)
+{
+    std::vector<uint8_t> body = {family, 0, 0, 0, 3, 0, 0, 0};
+    PutNative16(body, state);
+    body.push_back(0);
+    body.push_back(1);
+    body.insert(body.end(), attributes.begin(), attributes.end());
+    std::vector<uint8_t> message;
+    PutNative32(message, static_cast<uint32_t>(16 + body.size()));
+    PutNative16(message, type);
+    PutNative16(message, 2);
+    PutNative32(message, 1);
+    PutNative32(message, 0);
+    message.insert(message.end(), body.begin(), body.end());
+    return message;
+}
+
+std::vector<uint8_t> Entry(std::vector<uint8_t> address, std::vector<uint8_t> mac, uint16_t state = Netlink::Reachable,
+                           uint8_t family = 2)
+{
+    std::vector<uint8_t> attributes;
+    PutAttribute(attributes, 1, address);
+    PutAttribute(attributes, 9, {0, 0, 0, 0});  // another attribute, passed over
+    if (!mac.empty())
+        PutAttribute(attributes, 2, mac);
+    return Message(Netlink::NewNeighbour, family, state, attributes);
+}
+
+TEST(NeighbourDump, RequestAsksTheKernelForTheIpv4Table)
+{
+    std::vector<uint8_t> request = NeighbourDumpRequest(7);
+    ASSERT_EQ(28u, request.size());
+    uint32_t length;
+    uint16_t type, flags;
+    std::memcpy(&length, request.data(), 4);
+    std::memcpy(&type, request.data() + 4, 2);
+    std::memcpy(&flags, request.data() + 6, 2);
+    EXPECT_EQ(28u, length);
+    EXPECT_EQ(Netlink::GetNeighbours, type);
+    EXPECT_EQ(0x301, flags);  // a request, a dump
+    EXPECT_EQ(2, request[16]);  // AF_INET
+}
+
+TEST(NeighbourDump, IPv4EntriesWithAnEthernetAddressUntilDone)
+{
+    std::vector<uint8_t> dump = Entry({10, 95, 0, 12}, {0xdc, 0xa6, 0x32, 0, 0, 0x12});
+    std::vector<uint8_t> stale = Entry({10, 95, 0, 13}, {0xdc, 0xa6, 0x32, 0, 0, 0x13}, 0x04);
+    std::vector<uint8_t> incomplete = Entry({10, 95, 0, 99}, {}, 0x01);
+    std::vector<uint8_t> v6 = Entry(std::vector<uint8_t>(16, 0xfd), {1, 2, 3, 4, 5, 6}, Netlink::Reachable, 10);
+    for (const auto* part : {&stale, &incomplete, &v6})
+        dump.insert(dump.end(), part->begin(), part->end());
+    std::vector<TNeighbour> neighbours;
+    EXPECT_FALSE(ReadNeighbourDump(dump.data(), dump.size(), neighbours));
+    ASSERT_EQ(2u, neighbours.size());
+    EXPECT_EQ(0x0A5F000Cu, neighbours[0].Address);
+    EXPECT_EQ((TMac{0xdc, 0xa6, 0x32, 0, 0, 0x12}), neighbours[0].Mac);
+    EXPECT_EQ(Netlink::Reachable, neighbours[0].State);
+    EXPECT_EQ(0x04, neighbours[1].State);
+
+    std::vector<uint8_t> done = Message(Netlink::Done, 0, 0, {});
+    EXPECT_TRUE(ReadNeighbourDump(done.data(), done.size(), neighbours));
+    EXPECT_EQ(2u, neighbours.size());
+}
+
+// A message or attribute whose length runs past the bytes read ends the
+// reading: nothing past the end is read (the sanitizers would say so).
+TEST(NeighbourDump, LengthsPastTheEndAreNotFollowed)
+{
+    std::vector<uint8_t> entry = Entry({10, 95, 0, 12}, {1, 2, 3, 4, 5, 6});
+    std::vector<TNeighbour> neighbours;
+    for (size_t size = 0; size < entry.size(); ++size) {
+        std::vector<uint8_t> cut(entry.begin(), entry.begin() + static_cast<long>(size));
+        ReadNeighbourDump(cut.data(), cut.size(), neighbours);
+    }
+    EXPECT_TRUE(neighbours.empty());
+    std::vector<uint8_t> longAttribute = entry;
+    longAttribute[28] = 200;  // the first attribute's length
+    ReadNeighbourDump(longAttribute.data(), longAttribute.size(), neighbours);
+    EXPECT_TRUE(neighbours.empty());
+}
+
+} // namespace

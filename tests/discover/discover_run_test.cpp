@@ -1,0 +1,188 @@
+// The discovery run over a fake probe: which addresses are asked when, how
+// the ways a device showed itself are merged, what a dead address costs,
+// Ctrl+C, and the lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "discover/discover.h"
+#include "support/fakes.h"
+
+namespace {
+
+const uint32_t Net = 0x0A5F0000;  // 10.95.0.0
+const TMac PiMac = {0xb8, 0x27, 0xeb, 0, 0, 0x10};
+const TMac OtherMac = {0x00, 0x1a, 0x11, 0, 0, 0x11};
+
+class Discovery : public ::testing::Test {
+protected:
+    std::vector<TDevice> Run(uint32_t first, uint32_t last, int32_t waitMs = 1000)
+    {
+        TDiscoverSettings settings;
+        settings.WaitMs = waitMs;
+        return DiscoverDevices(probe, first, last, settings, pump, progress);
+    }
+    // Addresses in flight when each was asked: asked before it and not yet
+    // given up.
+    size_t MostAtOnce() const
+    {
+        size_t most = 0;
+        for (size_t i = 0; i < probe.Asked.size(); ++i) {
+            size_t givenUp = std::count_if(probe.Forgotten.begin(), probe.Forgotten.end(), [&](const auto& forgotten) {
+                return forgotten.AtUs <= probe.Asked[i].AtUs;
+            });
+            most = std::max(most, i + 1 - givenUp);
+        }
+        return most;
+    }
+
+    TFakeDeviceProbe probe;
+    TFakePump pump;
+    TDiscoverProgress progress;
+};
+
+// Answers come out of order and several ways; the list is in address
+// order, one entry per device, every way it showed itself, the round trip
+// of its first timed answer, the MAC of its ARP answer.
+TEST_F(Discovery, DevicesAreListedOnceInAddressOrderWithEveryWayTheyShowed)
+{
+    probe.Answers[Net + 20] = {{SeenByTcp, 3000}, {SeenByEcho, 900}};
+    probe.Answers[Net + 10] = {{SeenByArp, 400, PiMac}, {SeenByTcp, 700}};
+    probe.Answers[Net + 12] = {{SeenByArp, 500, OtherMac}};
+    std::vector<TDevice> devices = Run(Net + 1, Net + 254);
+
+    ASSERT_EQ(3u, devices.size());
+    EXPECT_EQ(Net + 10, devices[0].Address);
+    EXPECT_EQ(SeenByTcp | SeenByArp, devices[0].SeenBy);
+    EXPECT_EQ(400u, devices[0].RttUs);
+    EXPECT_TRUE(devices[0].HasMac);
+    EXPECT_EQ(PiMac, devices[0].Mac);
+    EXPECT_EQ(Net + 12, devices[1].Address);
+    EXPECT_EQ(SeenByArp, devices[1].SeenBy);
+    EXPECT_EQ(Net + 20, devices[2].Address);
+    EXPECT_EQ(SeenByEcho | SeenByTcp, devices[2].SeenBy);
+    EXPECT_EQ(900u, devices[2].RttUs);
+    EXPECT_FALSE(devices[2].HasMac);
+    EXPECT_EQ(3u, progress.Found);
+    EXPECT_EQ(254u, progress.Asked);
+}
+
+// The neighbour table comes after the asking: it adds a device that showed
+// itself no other way (untimed), and a MAC to one that did; a MAC alone
+// (this machine's own) makes no device.
+TEST_F(Discovery, TheNeighbourTableAddsDevicesAndMacs)
+{
+    probe.Answers[Net + 5] = {{SeenByTcp, 200}};
+    TSighting tableOnly, macOfFive, macAlone;
+    tableOnly.Address = Net + 7;
+    tableOnly.By = SeenByArp;
+    tableOnly.HasMac = true;
+    tableOnly.Mac = OtherMac;
+    macOfFive.Address = Net + 5;
+    macOfFive.By = KnownMac;
+    macOfFive.HasMac = true;
+    macOfFive.Mac = PiMac;
+    macAlone = macOfFive;
+    macAlone.Address = Net + 9;
+    TSighting outside = tableOnly;
+    outside.Address = Net + 300;
+    probe.Table = {tableOnly, macOfFive, macAlone, outside};
+    std::vector<TDevice> devices = Run(Net + 1, Net + 254);
+
+    EXPECT_EQ(1, probe.NeighbourReads);
+    ASSERT_EQ(2u, devices.size());
+    EXPECT_EQ(Net + 5, devices[0].Address);
+    EXPECT_EQ(SeenByTcp, devices[0].SeenBy);
+    EXPECT_EQ(PiMac, devices[0].Mac);
+    EXPECT_TRUE(devices[0].Answered);
+    EXPECT_EQ(Net + 7, devices[1].Address);
+    EXPECT_EQ(SeenByArp, devices[1].SeenBy);
+    EXPECT_FALSE(devices[1].Answered);
+}
+
+// A range of dead addresses costs one wait per MostInFlight addresses, not
+// one per address; each is given up exactly its wait after it was asked,
+// and never more than MostInFlight are in flight.
+TEST_F(Discovery, DeadAddressesCostOneWaitPerWidthOfAsking)
+{
+    const struct {
+        int most;
+        uint32_t count;
+        uint64_t expectedUs;
+    } cases[] = {{256, 254, 1000000}, {64, 256, 4000000}, {1, 3, 3000000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.most);
+        probe = TFakeDeviceProbe();
+        probe.Most = c.most;
+        EXPECT_TRUE(Run(Net, Net + c.count - 1).empty());
+        EXPECT_EQ(c.expectedUs, probe.Now);
+        ASSERT_EQ(c.count, probe.Asked.size());
+        ASSERT_EQ(c.count, probe.Forgotten.size());
+        for (size_t i = 0; i < probe.Asked.size(); ++i) {
+            EXPECT_EQ(probe.Asked[i].Address, probe.Forgotten[i].Address);
+            EXPECT_EQ(probe.Asked[i].AtUs + 1000000, probe.Forgotten[i].AtUs);
+        }
+        EXPECT_LE(MostAtOnce(), static_cast<size_t>(c.most));
+    }
+}
+
+// The last address of all is asked once: the sweep's counter does not
+// wrap around to 0.0.0.0.
+TEST_F(Discovery, TheLastAddressOfAllEndsTheSweep)
+{
+    probe.Answers[0xFFFFFFFF] = {{SeenByEcho, 100}};
+    std::vector<TDevice> devices = Run(0xFFFFFFFE, 0xFFFFFFFF, 10);
+    ASSERT_EQ(2u, probe.Asked.size());
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_EQ(0xFFFFFFFFu, devices[0].Address);
+}
+
+// Ctrl+C during the waits: the run ends within the step, with what it
+// found, and neither asks more nor reads the neighbour table.
+TEST_F(Discovery, StopEndsTheRunWithWhatWasFound)
+{
+    probe.Most = 16;
+    probe.Answers[Net + 2] = {{SeenByEcho, 100}};
+    probe.Table = {TSighting()};
+    probe.OnAwait = [&] { pump.Gone = probe.Now >= 500000; };
+    std::vector<TDevice> devices = Run(Net + 1, Net + 254);
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_EQ(Net + 2, devices[0].Address);
+    EXPECT_EQ(16u, probe.Asked.size());
+    EXPECT_EQ(0, probe.NeighbourReads);
+}
+
+// The header and one line per device, each column as wide as its widest
+// value (characters, not bytes), the name last; the record in its fields'
+// order, with no round trip for a device that only the table showed.
+TEST(DiscoveryLines, ColumnsAreAsWideAsTheirWidestValue)
+{
+    TDevice named;
+    named.Address = Net + 10;
+    named.SeenBy = SeenByEcho | SeenByTcp | SeenByArp;
+    named.Answered = true;
+    named.RttUs = 1260;
+    named.HasMac = true;
+    named.Mac = PiMac;
+    named.Vendor = "Soci\xc3\xa9t\xc3\xa9";
+    named.Name = "nas.segment.test";
+    TDevice bare;
+    bare.Address = Net + 200;
+    bare.SeenBy = SeenByArp;
+    std::vector<TResultLine> lines = DeviceLines({named, bare});
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(TLineKind::Header, lines[0].Kind);
+    EXPECT_EQ("IP           MAC                Vendor   Seen          RTT     Name", lines[0].Text);
+    EXPECT_EQ("10.95.0.10   b8:27:eb:00:00:10  Soci\xc3\xa9t\xc3\xa9  echo,tcp,arp  1.3 ms  nas.segment.test",
+              lines[1].Text);
+    EXPECT_EQ("10.95.0.200                              arp", lines[2].Text);
+    ASSERT_EQ(DiscoverFields.size(), lines[1].Record.size());
+    EXPECT_EQ("nas.segment.test", std::get<std::string>(lines[1].Record[1].Value));
+    EXPECT_EQ("b8:27:eb:00:00:10", std::get<std::string>(lines[1].Record[2].Value));
+    EXPECT_EQ("echo,tcp,arp", std::get<std::string>(lines[1].Record[4].Value));
+    EXPECT_DOUBLE_EQ(1.26, std::get<double>(lines[1].Record[5].Value));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(lines[2].Record[2].Value));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(lines[2].Record[5].Value));
+}
+
+} // namespace

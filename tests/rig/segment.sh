@@ -1,0 +1,48 @@
+# A LAN segment as users have it, for the discovery tests and benchmark that
+# source it inside their sandbox: a switch (a bridge in namespace "switch")
+# with this sandbox and five devices on it, each with a MAC from a real
+# maker's block, and a name for an address where nothing lives.
+#
+#   10.95.0.1   this sandbox (a locally administered MAC, as veth pairs get)
+#   10.95.0.10  nas.segment.test, answers echo, listens on TCP 22   Raspberry Pi Foundation
+#   10.95.0.11  no name, answers echo, refuses TCP                  Google, Inc.
+#   10.95.0.12  drops every IP packet (answers only ARP)             Raspberry Pi Trading Ltd
+#   10.95.0.13  listens on TCP 443, drops every other IP packet     TELEPLATFORMS (a 36-bit block)
+#   10.95.0.14  ignores echo, refuses TCP                           locally administered
+#   10.95.0.99  ghost.segment.test: nothing there
+#
+# Names come from the sandbox's hosts file.
+SEGMENT_NETWORK=10.95.0
+SEGMENT_DEVICES=(10.95.0.10=b8:27:eb:00:00:10 10.95.0.11=00:1a:11:00:00:11 10.95.0.12=dc:a6:32:00:00:12
+                 10.95.0.13=70:b3:d5:f2:f0:13 10.95.0.14=02:00:00:00:00:14)
+
+sandbox_host switch
+ip -n switch link add br0 type bridge
+ip -n switch link set br0 up
+
+# segment_port NAMESPACE IF ADDRESS/LEN [MAC]: a namespace ("-" for ours)
+# plugged into the switch.
+segment_port() {
+    local ns=$1 if=$2 address=$3 mac=${4:-} at=() in=()
+    [ "$ns" != - ] && at=(netns "$ns") && in=(-n "$ns")
+    ip link add "$if" "${at[@]}" type veth peer name "p-$if-${ns//-/self}" netns switch
+    ip -n switch link set "p-$if-${ns//-/self}" master br0 up
+    [ -n "$mac" ] && ip "${in[@]}" link set "$if" address "$mac"
+    ip "${in[@]}" addr add "$address" dev "$if"
+    ip "${in[@]}" link set "$if" up
+}
+
+segment_port - s0 "$SEGMENT_NETWORK.1/24"
+index=0
+for device in "${SEGMENT_DEVICES[@]}"; do
+    sandbox_host "dev$index"
+    segment_port "dev$index" d0 "${device%%=*}/24" "${device#*=}"
+    index=$((index + 1))
+done
+sandbox_background ip netns exec dev0 "$SANDBOX_RIG/listen" 22
+sandbox_drop dev2 -p all
+sandbox_drop dev3 -p icmp
+sandbox_drop dev3 -p tcp ! --dport 443
+sandbox_background ip netns exec dev3 "$SANDBOX_RIG/listen" 443
+sandbox_drop dev4 -p icmp
+printf '10.95.0.10\tnas.segment.test\n10.95.0.99\tghost.segment.test\n' >>"$SANDBOX_DIR/hosts"
