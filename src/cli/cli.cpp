@@ -1,8 +1,8 @@
 #include "cli.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 
 #include "HostIP/HostIP.h"
 #include "ScanIP/ScanIP.h"
@@ -295,15 +295,22 @@ void NameDevices(std::vector<TDevice>& devices, TPump& pump)
     }
 }
 
+// A file's bytes, or none when it cannot be read. (C's streams: those of
+// the C++ library would take their locales into a Windows program.)
 std::string FileText(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::string text;
+    char block[65536];
+    size_t got;
+    while (file && (got = std::fread(block, 1, sizeof block, file.get())) > 0)
+        text.append(block, got);
+    return text;
 }
 
-// Each MAC's vendor, from the registry's files, read only when a device
-// has a MAC.
-void NameVendors(std::vector<TDevice>& devices, const std::vector<std::string>& files)
+// Each MAC's vendor, from the registry's files (UTF-8), read only when a
+// device has a MAC.
+void NameVendors(std::vector<TDevice>& devices, const std::vector<std::string>& files, const TConsole& console)
 {
     if (std::none_of(devices.begin(), devices.end(), [](const TDevice& device) { return device.HasMac; }))
         return;
@@ -312,7 +319,7 @@ void NameVendors(std::vector<TDevice>& devices, const std::vector<std::string>& 
         vendors.Add(FileText(file));
     for (TDevice& device : devices)
         if (device.HasMac)
-            device.Vendor = vendors.VendorOf(device.Mac);
+            device.Vendor = console.FromUtf8(vendors.VendorOf(device.Mac));
 }
 
 // Every address of an IPv4 network asked; the devices listed once the
@@ -333,11 +340,11 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
     });
     std::vector<TDevice> devices;
     {
-        TProbeSession<TDeviceProbe> session(system.Devices, span.First, span.Last);
+        TProbeSession<TDeviceProbe> session(system.Devices, span.First, span.Last, settings.WaitMs);
         devices = DiscoverDevices(system.Devices, span.First, span.Last, settings, pump, progress);
     }
     NameDevices(devices, pump);
-    NameVendors(devices, system.VendorFiles);
+    NameVendors(devices, system.VendorFiles, console);
     TOutput output(console, request.Format, DiscoverFields);
     if (!devices.empty())
         for (const TResultLine& line : DeviceLines(devices))

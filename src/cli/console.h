@@ -42,6 +42,9 @@ public:
     virtual bool ErrIsTerminal() const = 0;
     // A text as the system's calls give it, in UTF-8.
     virtual std::string ToUtf8(const std::string& systemText) const = 0;
+    // UTF-8 text (a file's) as the system's calls give text; characters the
+    // system's code page lacks become its default character.
+    virtual std::string FromUtf8(const std::string& utf8) const { return utf8; }
     // The system's texts, and the text and CSV output, are UTF-8.
     virtual bool TextIsUtf8() const = 0;
     // How a line of text ends on this system.

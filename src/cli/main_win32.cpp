@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "probes/win32/deviceprobe.h"
 #include "probes/win32/netlookup.h"
 #include "probes/win32/netpingprobe.h"
 #include "probes/win32/pathprobe.h"
@@ -88,6 +89,16 @@ public:
         return utf8;
     }
 
+    std::string FromUtf8(const std::string& utf8) const override
+    {
+        std::wstring text = Widened(utf8, CP_UTF8);
+        int wide = static_cast<int>(text.size());
+        int size = WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+        std::string system(static_cast<size_t>(size), '\0');
+        WideCharToMultiByte(CP_ACP, 0, text.data(), wide, &system[0], size, nullptr, nullptr);
+        return system;
+    }
+
 private:
     void Out(bool written)
     {
@@ -97,6 +108,18 @@ private:
 
     DWORD outFailure_ = 0;
 };
+
+// The vendors' table the release ships beside the program: the IEEE
+// registry's blocks with their organizations, made when it is packed.
+std::vector<std::string> VendorFiles()
+{
+    char path[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (length == 0 || length == sizeof path)
+        return {};
+    std::string folder(path, length);
+    return {folder.substr(0, folder.find_last_of('\\') + 1) + "oui.csv"};
+}
 
 } // namespace
 
@@ -111,6 +134,7 @@ int main(int argc, char** argv)
     TWinNetPingProbe ping;
     TWinPathProbe paths;
     TWinPortProbe ports;
-    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, ports};
+    TWinDeviceProbe devices;
+    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, ports, devices, VendorFiles()};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

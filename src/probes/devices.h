@@ -32,9 +32,10 @@ const int DevicePorts[] = {80, 443, 22, 445, 139, 3389};
 class TDeviceProbe {
 public:
     virtual ~TDeviceProbe() = default;
-    // Makes ready to ask the addresses first to last (host order). Throws,
-    // with the system's reason, when none of the ways may be had.
-    virtual void Open(uint32_t first, uint32_t last) = 0;
+    // Makes ready to ask the addresses first to last (host order), none
+    // waited for longer than waitMs. Throws, with the system's reason, when
+    // none of the ways may be had.
+    virtual void Open(uint32_t first, uint32_t last, int32_t waitMs) = 0;
     // Gives up everything in flight.
     virtual void Close() = 0;
     // How many addresses may be asked at once.

@@ -521,6 +521,7 @@ TEST_F(ConsoleProgram, DiscoverListsTheDevicesWithNamesAndVendors)
     EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.0/24", "5", "30"}));
     EXPECT_EQ(0x7F000005u, devices.First);
     EXPECT_EQ(0x7F00001Eu, devices.Last);
+    EXPECT_EQ(1000, devices.WaitMs);
     EXPECT_EQ(26u, devices.Asked.size());
     EXPECT_EQ(devices.Opens, devices.Closes);
     EXPECT_EQ("IP          MAC                Vendor                   Seen      RTT     Name\n"

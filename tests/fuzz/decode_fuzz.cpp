@@ -14,6 +14,8 @@
 #include "core/address.h"
 #include "core/echoreply.h"
 #include "core/icmp.h"
+#include "core/linklayer.h"
+#include "core/vendors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -59,6 +61,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                       ReadReturnedRequest(family, bytes, datagram.size(), fields)) &&
             datagram.size() < 8)
             std::abort();
+
+    // Discovery's parsers: an ARP message is at least its 28 bytes; a
+    // neighbour dump never yields an entry from fewer bytes than its headers
+    // and two attributes take; the registry's CSV rows come from any text.
+    TArpSender sender;
+    if (bytes && ReadArpSender(bytes, datagram.size(), sender) && datagram.size() < ArpField::Size)
+        std::abort();
+    std::vector<TNeighbour> neighbours;
+    if (bytes)
+        ReadNeighbourDump(bytes, datagram.size(), neighbours);
+    if (!neighbours.empty() && datagram.size() < 16 + 12 + 8 + 10)
+        std::abort();
+    const std::string text(datagram.begin(), datagram.end());
+    TVendorTable vendors;
+    vendors.Add(text);
+    for (size_t at = 0, before = 0; at < text.size(); before = at) {
+        ReadCsvRow(text, at);
+        if (at <= before)
+            std::abort();  // every row moves on
+    }
 
     // The same bytes as an address's text: what parses is written so that
     // it parses back to itself.

@@ -345,8 +345,9 @@ std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
     return answers;
 }
 
-void TFakeDeviceProbe::Open(uint32_t first, uint32_t last)
+void TFakeDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
 {
+    WaitMs = waitMs;
     if (RefuseToOpen)
         throw std::runtime_error("no socket may be had");
     First = first;

@@ -230,7 +230,7 @@ private:
 // Devices that answer some ways after so long; time passes only in Await.
 class TFakeDeviceProbe : public TDeviceProbe {
 public:
-    void Open(uint32_t first, uint32_t last) override;
+    void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override { ++Closes; }
     int MostInFlight() override { return Most; }
     void Ask(uint32_t address) override;
@@ -259,6 +259,7 @@ public:
     };
     std::vector<TEvent> Asked, Forgotten;
     uint32_t First = 0, Last = 0;
+    int32_t WaitMs = 0;
     int Opens = 0, Closes = 0, NeighbourReads = 0;
 
 private:

@@ -165,7 +165,7 @@ std::vector<TNeighbour> DumpNeighbours()
 
 } // namespace
 
-void TPosixDeviceProbe::Open(uint32_t first, uint32_t last)
+void TPosixDeviceProbe::Open(uint32_t first, uint32_t last, int32_t)
 {
     Close();
     fileLimit_ = RaiseFileLimit();

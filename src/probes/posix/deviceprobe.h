@@ -13,7 +13,7 @@
 class TPosixDeviceProbe : public TDeviceProbe {
 public:
     ~TPosixDeviceProbe() override { Close(); }
-    void Open(uint32_t first, uint32_t last) override;
+    void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override;
     int MostInFlight() override;
     void Ask(uint32_t address) override;

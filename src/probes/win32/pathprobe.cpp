@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/echoreply.h"
+#include "clock.h"
 #include "core/threads.h"
 #include "icmpservice.h"
 #include "probes/echo.h"
@@ -194,13 +195,5 @@ THopAnswer TWinPathProbe::Read6(TRequest& request, bool& answered)
 
 uint64_t TWinPathProbe::NowUs()
 {
-    static const LONGLONG countsPerSecond = [] {
-        LARGE_INTEGER frequency;
-        QueryPerformanceFrequency(&frequency);
-        return frequency.QuadPart;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<uint64_t>(counter.QuadPart / countsPerSecond * 1000000 +
-                                 counter.QuadPart % countsPerSecond * 1000000 / countsPerSecond);
+    return CounterMicroseconds();
 }

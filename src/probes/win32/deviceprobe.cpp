@@ -1,0 +1,302 @@
+// select's sets are filled a slice at a time; this comes before any Winsock
+// header.
+#define FD_SETSIZE 512
+
+#include "deviceprobe.h"
+
+// The neighbour table's types come with the IPv6 definitions (ws2ipdef.h).
+#include <ws2tcpip.h>
+#include <iphlpapi.h>
+#include <icmpapi.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "clock.h"
+#include "core/echoreply.h"
+#include "core/waits.h"
+#include "icmpservice.h"
+#include "probes/echo.h"
+
+namespace {
+
+const size_t DataSize = 32;
+const char DataByte = 0x45;
+const int MostAddresses = 256;
+// How long past its own timeout the service may take to end a request.
+const DWORD CompletionGrace = 1000;
+const size_t MacLength = 6;
+
+bool Completed(HANDLE event)
+{
+    return WaitForSingleObject(event, 0) == WAIT_OBJECT_0;
+}
+
+IPAddr NetworkOrder(uint32_t address)
+{
+    return htonl(address);
+}
+
+uint32_t HostOrder(const TAddressBytes& bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
+}
+
+// A completed connect or a refusal: something answered at the address.
+bool ShowsDevice(SOCKET s)
+{
+    int error = 1;
+    int length = sizeof error;
+    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+    return error == 0 || error == WSAECONNREFUSED;
+}
+
+// The socket is reset, not closed: no connection waits out its time.
+void CloseAtOnce(SOCKET s)
+{
+    linger now = {1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+    closesocket(s);
+}
+
+timeval TimeValue(int32_t milliseconds)
+{
+    TTimeValue value;
+    WaitTimeValue(milliseconds, value);
+    return {value.Seconds, value.Microseconds};
+}
+
+} // namespace
+
+TWinDeviceProbe::TEcho::~TEcho()
+{
+    if (Event)
+        CloseHandle(Event);
+}
+
+void TWinDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
+{
+    Close();
+    sockets_.emplace(MAKEWORD(2, 0));
+    service_ = IcmpCreateFile();
+    first_ = first;
+    last_ = last;
+    waitMs_ = static_cast<uint32_t>(std::max(waitMs, 1));
+}
+
+// Requests given up early are let end at their own timeout before the
+// service's handle is closed (see the trace's probe: Wine's service hangs
+// for the next process otherwise).
+void TWinDeviceProbe::Close()
+{
+    const DWORD until = GetTickCount() + waitMs_ + CompletionGrace;
+    for (const auto& echo : echoes_) {
+        DWORD now = GetTickCount();
+        WaitForSingleObject(echo->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
+    }
+    echoes_.clear();
+    if (service_ != INVALID_HANDLE_VALUE)
+        IcmpCloseHandle(service_);
+    service_ = INVALID_HANDLE_VALUE;
+    for (const auto& connect : connects_)
+        CloseAtOnce(connect.first);
+    connects_.clear();
+    atOnce_.clear();
+    sockets_.reset();
+}
+
+int TWinDeviceProbe::MostInFlight()
+{
+    return MostAddresses;
+}
+
+void TWinDeviceProbe::SendEcho(uint32_t address)
+{
+    if (service_ == INVALID_HANDLE_VALUE)
+        return;
+    auto echo = std::make_unique<TEcho>();
+    echo->Address = address;
+    echo->Event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::vector<char> data(DataSize, DataByte);
+    echo->Reply.assign(ServiceReplySize(data.size()), 0);
+    reinterpret_cast<ICMP_ECHO_REPLY*>(echo->Reply.data())->Status = IP_GENERAL_FAILURE;
+    IP_OPTION_INFORMATION options;
+    std::memset(&options, 0, sizeof options);
+    options.Ttl = 64;
+    echo->SentUs = NowUs();
+    DWORD answers = IcmpSendEcho2(service_, echo->Event, nullptr, nullptr, NetworkOrder(address), data.data(),
+                                  static_cast<WORD>(data.size()), &options, echo->Reply.data(),
+                                  static_cast<DWORD>(echo->Reply.size()), waitMs_);
+    if (answers != 0 || GetLastError() == ERROR_IO_PENDING)
+        echoes_.push_back(std::move(echo));
+}
+
+void TWinDeviceProbe::Connect(uint32_t address, int port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s == INVALID_SOCKET)
+        return;
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<u_short>(port));
+    to.sin_addr.s_addr = NetworkOrder(address);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0 ||
+        WSAGetLastError() == WSAECONNREFUSED) {
+        TSighting seen;
+        seen.Address = address;
+        seen.By = SeenByTcp;
+        seen.AtUs = NowUs();
+        atOnce_.push_back(seen);
+        CloseAtOnce(s);
+    } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
+        connects_[s] = address;
+    } else {
+        closesocket(s);
+    }
+}
+
+void TWinDeviceProbe::Ask(uint32_t address)
+{
+    SendEcho(address);
+    for (int port : DevicePorts)
+        Connect(address, port);
+}
+
+// "IcmpParseReplies function" reads a completed buffer; the record's round
+// trip, the service's own, times the answer.
+void TWinDeviceProbe::TakeEchoes(std::vector<TSighting>& seen)
+{
+    for (auto echo = echoes_.begin(); echo != echoes_.end();) {
+        if (!Completed((*echo)->Event)) {
+            ++echo;
+            continue;
+        }
+        std::vector<char>& reply = (*echo)->Reply;
+        TEchoRecord record;
+        if (IcmpParseReplies(reply.data(), static_cast<DWORD>(reply.size())) != 0 &&
+            ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), record) &&
+            record.Status == IpStatus::Success && HostOrder(record.Address) == (*echo)->Address) {
+            TSighting answer;
+            answer.Address = (*echo)->Address;
+            answer.By = SeenByEcho;
+            answer.AtUs = (*echo)->SentUs + uint64_t{record.RoundTripTime} * 1000;
+            seen.push_back(answer);
+        }
+        echo = echoes_.erase(echo);
+    }
+}
+
+// A failed connect shows in the exception set, a completed one in the write
+// set ("WSAPoll function": no failed connects before Windows 10 2004); the
+// sockets are looked at FD_SETSIZE at a time.
+void TWinDeviceProbe::TakeConnects(std::vector<TSighting>& seen, int32_t waitMs)
+{
+    std::vector<SOCKET> all;
+    for (const auto& connect : connects_)
+        all.push_back(connect.first);
+    for (size_t from = 0; from < all.size(); from += FD_SETSIZE) {
+        fd_set writable, failed;
+        FD_ZERO(&writable);
+        FD_ZERO(&failed);
+        size_t to = std::min(all.size(), from + FD_SETSIZE);
+        for (size_t i = from; i < to; ++i) {
+            FD_SET(all[i], &writable);
+            FD_SET(all[i], &failed);
+        }
+        timeval wait = TimeValue(from == 0 ? waitMs : 0);
+        if (select(0, nullptr, &writable, &failed, &wait) <= 0)
+            continue;
+        for (size_t i = from; i < to; ++i) {
+            SOCKET s = all[i];
+            if (!FD_ISSET(s, &writable) && !FD_ISSET(s, &failed))
+                continue;
+            if (ShowsDevice(s)) {
+                TSighting answer;
+                answer.Address = connects_[s];
+                answer.By = SeenByTcp;
+                answer.AtUs = NowUs();
+                seen.push_back(answer);
+            }
+            CloseAtOnce(s);
+            connects_.erase(s);
+        }
+    }
+}
+
+// Until something has come or the wait is over, a frame at most at a time:
+// on the connects when there are any, else on the newest echo requests.
+std::vector<TSighting> TWinDeviceProbe::Await(int32_t waitMs)
+{
+    std::vector<TSighting> seen;
+    seen.swap(atOnce_);
+    const uint64_t until = NowUs() + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
+    for (;;) {
+        TakeEchoes(seen);
+        uint64_t now = NowUs();
+        int32_t slice = now >= until || !seen.empty()
+                            ? 0
+                            : static_cast<int32_t>(std::min<uint64_t>(FrameMs, (until - now + 999) / 1000));
+        TakeConnects(seen, connects_.empty() ? 0 : slice);
+        if (!seen.empty() || slice == 0)
+            return seen;
+        if (connects_.empty())
+            WaitForAny(slice);
+    }
+}
+
+void TWinDeviceProbe::WaitForAny(int32_t waitMs)
+{
+    std::vector<HANDLE> events;
+    for (size_t i = echoes_.size() > MAXIMUM_WAIT_OBJECTS ? echoes_.size() - MAXIMUM_WAIT_OBJECTS : 0;
+         i < echoes_.size(); ++i)
+        events.push_back(echoes_[i]->Event);
+    if (events.empty())
+        Sleep(static_cast<DWORD>(waitMs));
+    else
+        WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(waitMs));
+}
+
+// The echo request keeps its event and buffer until the service ends it.
+void TWinDeviceProbe::Forget(uint32_t address)
+{
+    for (auto connect = connects_.begin(); connect != connects_.end();) {
+        if (connect->second == address) {
+            CloseAtOnce(connect->first);
+            connect = connects_.erase(connect);
+        } else {
+            ++connect;
+        }
+    }
+}
+
+// "GetIpNetTable2 function": the IPv4 neighbours with their state; only
+// those confirmed lately (NlnsReachable) show a device.
+std::vector<TSighting> TWinDeviceProbe::Neighbours()
+{
+    std::vector<TSighting> seen;
+    MIB_IPNET_TABLE2* table = nullptr;
+    if (GetIpNetTable2(AF_INET, &table) != NO_ERROR)
+        return seen;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table->Table[i];
+        uint32_t address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
+        if (row.State != NlnsReachable || row.PhysicalAddressLength != MacLength || address < first_ || address > last_)
+            continue;
+        TSighting entry;
+        entry.Address = address;
+        entry.By = SeenByArp;
+        entry.HasMac = true;
+        std::memcpy(entry.Mac.data(), row.PhysicalAddress, MacLength);
+        seen.push_back(entry);
+    }
+    FreeMibTable(table);
+    return seen;
+}
+
+uint64_t TWinDeviceProbe::NowUs()
+{
+    return CounterMicroseconds();
+}
