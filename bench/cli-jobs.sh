@@ -1,7 +1,9 @@
 # Sourced inside the console benchmark's sandbox: the trace tests' three-hop
-# network, listeners on five loopback ports, then each job timed.
+# network, the IPv6 rig (a router and a host), listeners on five loopback
+# ports, then each job timed.
 set +e
 . "$LANWICK_TOP/tests/trace/topology.sh"
+. "$LANWICK_TOP/tests/rig/ipv6.sh"
 sandbox_background "$LANWICK_FLOOR" listen 22 80 135 443 1023
 sleep 0.2
 
@@ -41,5 +43,11 @@ row "Trace across three hops" "no slower (1x)" \
     "$LANWICK_CLI" -q trace 10.78.3.2 -- traceroute -I -n 10.78.3.2
 row "Scan IP 127.0.0.0-255, 4 named" "no slower (1x)" \
     "$LANWICK_CLI" -q scanip 127.0.0 0 255 -- nmap -sL --system-dns 127.0.0.0/24
+row "Scan ports 0-1023 of ::1" "at most 0.5x" \
+    "$LANWICK_CLI" -q scanport ::1 -- nmap -6 -sT -p0-1023 -n -Pn ::1
+row "Ping 256 x 0 bytes to ::1" "within 1.5x" \
+    "$LANWICK_CLI" -q ping ::1 -n 256 -l 0 -- ping -6 -c 256 -i 0 -q -s 0 ::1
+row "Trace across a router over IPv6" "no slower (1x)" \
+    "$LANWICK_CLI" -q trace "$V6_HOST" -- traceroute -6 -I -n "$V6_HOST"
 echo "Floor: $("$LANWICK_FLOOR" scan 127.0.0.1) (a bare C loop of 32 x 32 connects)"
 echo "Process start alone: $(median_ms /bin/true) ms (/bin/true)"

@@ -16,6 +16,7 @@
 #include "core/echoreply.h"
 #include "core/waits.h"
 #include "icmpservice.h"
+#include "synretries.h"
 #include "probes/echo.h"
 
 namespace {
@@ -80,6 +81,7 @@ void TWinDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
     Close();
     sockets_.emplace(MAKEWORD(2, 0));
     service_ = IcmpCreateFile();
+    askRetransmissions_ = true;
     first_ = first;
     last_ = last;
     waitMs_ = static_cast<uint32_t>(std::max(waitMs, 1));
@@ -139,6 +141,8 @@ void TWinDeviceProbe::Connect(uint32_t address, int port)
         return;
     u_long nonBlocking = 1;
     ioctlsocket(s, FIONBIO, &nonBlocking);
+    if (askRetransmissions_)
+        askRetransmissions_ = NoSynRetransmissions(s);
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<u_short>(port));

@@ -47,4 +47,5 @@ private:
     std::vector<std::unique_ptr<TEcho>> echoes_;
     std::map<SOCKET, uint32_t> connects_;  // by the address they connect to
     std::vector<TSighting> atOnce_;
+    bool askRetransmissions_ = true;
 };

@@ -4,12 +4,11 @@
 
 #include "portprobe.h"
 
-#include <mstcpip.h>
-
 #include <cstring>
 #include <vector>
 
 #include "core/waits.h"
+#include "synretries.h"
 #include "probes/sockaddress.h"
 
 namespace {
@@ -37,19 +36,6 @@ int PendingError(SOCKET s)
 bool IsNoRoute(int error)
 {
     return error == WSAENETUNREACH || error == WSAEHOSTUNREACH;
-}
-
-// "SIO_TCP_INITIAL_RTO Control Code": by default Windows sends the SYN again
-// after a refusal (RST) for about two seconds, so a closed port would read as
-// silent for the whole timeout. Asked for no retransmission, a refused
-// connect fails at once. Windows 8 and later; older systems and Wine refuse
-// the call: false, and the run stops asking.
-bool NoSynRetransmissions(SOCKET s)
-{
-    TCP_INITIAL_RTO_PARAMETERS parameters = {TCP_INITIAL_RTO_UNSPECIFIED_RTT, TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS};
-    DWORD returned = 0;
-    return WSAIoctl(s, SIO_TCP_INITIAL_RTO, &parameters, sizeof parameters, nullptr, 0, &returned, nullptr,
-                    nullptr) == 0;
 }
 
 timeval TimeValue(int32_t milliseconds)
