@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/linklayer.h"
@@ -52,3 +53,18 @@ public:
     // Microseconds of a clock that only goes forward.
     virtual uint64_t NowUs() = 0;
 };
+
+// Closes, with close, each connect in flight to the address: the probes
+// keep their sockets by socket, each with the address it connects to.
+template <typename TSocket, typename TClose>
+void CloseConnectsTo(std::map<TSocket, uint32_t>& connects, uint32_t address, TClose close)
+{
+    for (auto connect = connects.begin(); connect != connects.end();) {
+        if (connect->second == address) {
+            close(connect->first);
+            connect = connects.erase(connect);
+        } else {
+            ++connect;
+        }
+    }
+}

@@ -15,27 +15,10 @@
 #include <cstring>
 #include <map>
 
+#include "cli/segment.h"
 #include "support/process.h"
 
 namespace {
-
-struct TExpectedDevice {
-    const char* name;
-    const char* mac;  // empty: this machine's own, read from the system
-    const char* vendor;
-    const char* seenBy;
-};
-
-// This machine answers its own echo and connects; its MAC is the kernel's
-// and says nothing of how it was seen.
-const std::map<std::string, TExpectedDevice> Segment = {
-    {"10.95.0.1", {"", "", "(locally administered)", "echo,tcp"}},
-    {"10.95.0.10", {"nas.segment.test", "b8:27:eb:00:00:10", "Raspberry Pi Foundation", "echo,tcp,arp"}},
-    {"10.95.0.11", {"", "00:1a:11:00:00:11", "Google, Inc.", "echo,tcp,arp"}},
-    {"10.95.0.12", {"", "dc:a6:32:00:00:12", "Raspberry Pi Trading Ltd", "arp"}},
-    {"10.95.0.13", {"", "70:b3:d5:f2:f0:13", "TELEPLATFORMS", "tcp,arp"}},
-    {"10.95.0.14", {"", "02:00:00:00:00:14", "(locally administered)", "tcp,arp"}},
-};
 
 // The MAC of this sandbox's port on the segment (sysfs shows another
 // namespace's interfaces: the kernel is asked).
@@ -65,28 +48,31 @@ protected:
     }
 };
 
+// This machine answers its own echo and connects; its MAC is the kernel's
+// and says nothing of how it was seen.
 TEST_P(ConsoleDiscover, FindsEveryDeviceOfTheSegmentAndNothingElse)
 {
     TProcessRun run = Run({"--json", "discover", "10.95.0.0/24"});
     ASSERT_EQ(0, run.Status) << run.Err;
-    nlohmann::json results = nlohmann::json::parse(run.Out)["results"];
-    std::map<std::string, nlohmann::json> found;
-    for (const auto& device : results)
-        found[device["address"]] = device;
-    ASSERT_EQ(Segment.size(), found.size()) << results.dump(1);
-    for (const auto& [address, expected] : Segment) {
+    std::map<std::string, nlohmann::json> found = ResultsByAddress(run.Out);
+    ASSERT_EQ(SegmentDevices.size() + 1, found.size()) << run.Out;
+    for (const auto& [address, expected] : SegmentDevices) {
         SCOPED_TRACE(address);
         ASSERT_EQ(1u, found.count(address));
         const nlohmann::json& device = found[address];
-        EXPECT_EQ(expected.name, device["name"]);
-        EXPECT_EQ(*expected.mac ? std::string(expected.mac) : OwnMac(), device["mac"]);
+        EXPECT_EQ(expected.mac, device["mac"]);
         EXPECT_EQ(expected.vendor, device["vendor"]);
         EXPECT_EQ(expected.seenBy, device["seen_by"]);
+        EXPECT_EQ(address == SegmentNamed ? "nas.segment.test" : "", device["name"]);
         // Only the kernel's table, which keeps no time, shows a device to
         // an unprivileged user that answers nothing but ARP.
         bool timed = std::string(expected.seenBy) != "arp" || !GetParam();
         EXPECT_EQ(timed, device["rtt_ms"].is_number());
     }
+    const nlohmann::json& self = found[SegmentSelf];
+    EXPECT_EQ(OwnMac(), self["mac"]);
+    EXPECT_EQ("(locally administered)", self["vendor"]);
+    EXPECT_EQ("echo,tcp", self["seen_by"]);
 }
 
 // The text: the devices in address order under the header.

@@ -12,7 +12,15 @@ std::string Untimed(const std::string& line)
     return line.size() < 25 ? line : line.substr(0, 17) + "|" + line.substr(25);
 }
 
-TEST(ConsolePathUnderWine, KeepGoingCrossesTwoSilentRouters)
+class ConsolePathUnderWine : public ::testing::Test {
+protected:
+    // Wine loads its ICMP service's driver on the prefix's first request,
+    // which on a busy machine takes longer than a hop's whole wait; what
+    // these tests time is the trace, so one request goes first.
+    static void SetUpTestSuite() { RunCli("ping 10.90.10.2 -n 1 -w 5000"); }
+};
+
+TEST_F(ConsolePathUnderWine, KeepGoingCrossesTwoSilentRouters)
 {
     TCliRun run = RunCli("trace 10.90.5.2 --keep-going -w 2000");
     EXPECT_EQ(0u, run.Status);
@@ -29,7 +37,7 @@ TEST(ConsolePathUnderWine, KeepGoingCrossesTwoSilentRouters)
     EXPECT_LT(std::stol(lines[4].substr(17, 8)), 1000);
 }
 
-TEST(ConsolePathUnderWine, TheReportListsEveryHop)
+TEST_F(ConsolePathUnderWine, TheReportListsEveryHop)
 {
     TCliRun run = RunCli("--csv trace 10.90.5.2 --report -c 3 -w 1000");
     EXPECT_EQ(0u, run.Status);
@@ -40,7 +48,7 @@ TEST(ConsolePathUnderWine, TheReportListsEveryHop)
     EXPECT_EQ("7,10.90.5.2,0.0,3,", lines[7].substr(0, 18));
 }
 
-TEST(ConsolePathUnderWine, AnUnreachableAnswerEndsTheTrace)
+TEST_F(ConsolePathUnderWine, AnUnreachableAnswerEndsTheTrace)
 {
     TCliRun run = RunCli("trace 10.90.8.1 --keep-going -w 1000");
     EXPECT_EQ(1u, run.Status);

@@ -318,14 +318,7 @@ std::vector<TSighting> TPosixDeviceProbe::Await(int32_t waitMs)
 
 void TPosixDeviceProbe::Forget(uint32_t address)
 {
-    for (auto connect = connects_.begin(); connect != connects_.end();) {
-        if (connect->second == address) {
-            CloseAtOnce(connect->first);
-            connect = connects_.erase(connect);
-        } else {
-            ++connect;
-        }
-    }
+    CloseConnectsTo(connects_, address, CloseAtOnce);
 }
 
 // The kernel's entries confirmed lately, and this machine's own address on

@@ -266,14 +266,7 @@ void TWinDeviceProbe::WaitForAny(int32_t waitMs)
 // The echo request keeps its event and buffer until the service ends it.
 void TWinDeviceProbe::Forget(uint32_t address)
 {
-    for (auto connect = connects_.begin(); connect != connects_.end();) {
-        if (connect->second == address) {
-            CloseAtOnce(connect->first);
-            connect = connects_.erase(connect);
-        } else {
-            ++connect;
-        }
-    }
+    CloseConnectsTo(connects_, address, CloseAtOnce);
 }
 
 // "GetIpNetTable2 function": the IPv4 neighbours with their state; only

@@ -1,0 +1,37 @@
+// What discover finds on the segment of rig/segment.sh, natively and under
+// Wine alike: the devices beside this machine, each with its MAC, vendor and
+// the ways it shows itself.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+
+struct TSegmentDevice {
+    const char* mac;
+    const char* vendor;
+    const char* seenBy;
+};
+
+// The device that drops every IP packet shows itself only by ARP (or in
+// the neighbour table the other requests filled).
+inline const std::map<std::string, TSegmentDevice> SegmentDevices = {
+    {"10.95.0.10", {"b8:27:eb:00:00:10", "Raspberry Pi Foundation", "echo,tcp,arp"}},
+    {"10.95.0.11", {"00:1a:11:00:00:11", "Google, Inc.", "echo,tcp,arp"}},
+    {"10.95.0.12", {"dc:a6:32:00:00:12", "Raspberry Pi Trading Ltd", "arp"}},
+    {"10.95.0.13", {"70:b3:d5:f2:f0:13", "TELEPLATFORMS", "tcp,arp"}},
+    {"10.95.0.14", {"02:00:00:00:00:14", "(locally administered)", "tcp,arp"}},
+};
+inline const char SegmentSelf[] = "10.95.0.1";
+inline const char SegmentNamed[] = "10.95.0.10";
+
+// A JSON document's results by their address.
+inline std::map<std::string, nlohmann::json> ResultsByAddress(const std::string& document)
+{
+    std::map<std::string, nlohmann::json> found;
+    const nlohmann::json parsed = nlohmann::json::parse(document);
+    for (const auto& device : parsed["results"])
+        found[device["address"]] = device;
+    return found;
+}
