@@ -60,9 +60,7 @@ TEST_P(ConsoleDiscover, FindsEveryDeviceOfTheSegmentAndNothingElse)
         SCOPED_TRACE(address);
         ASSERT_EQ(1u, found.count(address));
         const nlohmann::json& device = found[address];
-        EXPECT_EQ(expected.mac, device["mac"]);
-        EXPECT_EQ(expected.vendor, device["vendor"]);
-        EXPECT_EQ(expected.seenBy, device["seen_by"]);
+        ExpectFoundAs(expected, device);
         EXPECT_EQ(address == SegmentNamed ? "nas.segment.test" : "", device["name"]);
         // Only the kernel's table, which keeps no time, shows a device to
         // an unprivileged user that answers nothing but ARP.

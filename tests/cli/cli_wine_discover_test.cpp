@@ -24,10 +24,7 @@ TEST(ConsoleDiscoverUnderWine, FindsEveryDeviceWithItsMacAndVendor)
     for (const auto& [address, expected] : SegmentDevices) {
         SCOPED_TRACE(address);
         ASSERT_EQ(1u, found.count(address));
-        const nlohmann::json& device = found[address];
-        EXPECT_EQ(expected.mac, device["mac"]);
-        EXPECT_EQ(expected.vendor, device["vendor"]);
-        EXPECT_EQ(expected.seenBy, device["seen_by"]);
+        ExpectFoundAs(expected, found[address]);
     }
     EXPECT_EQ("nas.segment.test", found[SegmentNamed]["name"]);
     EXPECT_TRUE(found[SegmentSelf]["mac"].is_null());

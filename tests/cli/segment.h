@@ -3,6 +3,7 @@
 // the ways it shows itself.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -34,4 +35,12 @@ inline std::map<std::string, nlohmann::json> ResultsByAddress(const std::string&
     for (const auto& device : parsed["results"])
         found[device["address"]] = device;
     return found;
+}
+
+// A found device shows the segment device's MAC, vendor and ways.
+inline void ExpectFoundAs(const TSegmentDevice& expected, const nlohmann::json& device)
+{
+    EXPECT_EQ(expected.mac, device["mac"]);
+    EXPECT_EQ(expected.vendor, device["vendor"]);
+    EXPECT_EQ(expected.seenBy, device["seen_by"]);
 }
