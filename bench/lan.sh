@@ -37,7 +37,7 @@ row() { # row JOB TITLE TARGET
 }
 row scanip-lan "Scan IP 10.77.2.0-255, 12 named, DNS 20 ms" "window <= 3x nmap -sL, cli <= 1.5x"
 row scanport-firewalled "Scan Port 0-1023, firewalled host, 1000 ms" "window <= 1x nmap -sT, cli <= 0.5x"
-row scanport-refusing "Scan Port 0-1023, refusing host" "window no slower than with 32-wide batches (171 ms here)"
+row scanport-refusing "Scan Port 0-1023, refusing host" "window <= 1x nmap -sT or 120 ms"
 printf '%-46s %6s ms %6s ms %9s   %s\n' "Scan IP of 8 addresses, silent DNS (2 s)" "$(value scanip-silent window)" \
     "$(value scanip-silent cli)" "-" "within 5000 ms"
 printf '%-46s %6s ms %9s %9s   %s\n' "Window's slowest answer, lookups on silent DNS" "$(value answer-silent window)" \
