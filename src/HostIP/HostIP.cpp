@@ -21,22 +21,9 @@ std::shared_ptr<TLookupProbe> BoundResolver()
 
 TLookupEnd ResolveHostAddress(const std::string& name, TAddressBytes& address, TPump& pump)
 {
-    if (name.size() >= LookupNameSize)
-        return TLookupEnd::NotFound;
-    auto answer = AskOnce<std::optional<TAddressBytes>>(
-        [resolver = Resolver, name]() -> std::optional<TAddressBytes> {
-            TAddressBytes found;
-            if (!resolver->FirstAddress(name, found))
-                return std::nullopt;
-            return found;
-        },
-        pump);
-    if (!answer)
-        return TLookupEnd::Abandoned;
-    if (!*answer)
-        return TLookupEnd::NotFound;
-    address = **answer;
-    return TLookupEnd::Found;
+    return LookUpAddress(
+        name, [resolver = Resolver, name](TAddressBytes& found) { return resolver->FirstAddress(name, found); },
+        address, pump);
 }
 
 bool HostToIP(const std::string& name, std::string& ipText, TPump& pump)

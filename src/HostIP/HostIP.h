@@ -29,6 +29,29 @@ const size_t LookupNameSize = 256;
 // (its window was closed, Ctrl+C) before the resolver answered.
 enum class TLookupEnd { Found, NotFound, Abandoned };
 
+// text's address as ask finds it on a worker (true when found), awaited with
+// the pump; text too long for the resolver's buffer is not asked.
+template <typename TAddress, typename TAsk>
+TLookupEnd LookUpAddress(const std::string& text, TAsk ask, TAddress& address, TPump& pump)
+{
+    if (text.size() >= LookupNameSize)
+        return TLookupEnd::NotFound;
+    auto answer = AskOnce<std::optional<TAddress>>(
+        [ask]() -> std::optional<TAddress> {
+            TAddress found;
+            if (!ask(found))
+                return std::nullopt;
+            return found;
+        },
+        pump);
+    if (!answer)
+        return TLookupEnd::Abandoned;
+    if (!*answer)
+        return TLookupEnd::NotFound;
+    address = **answer;
+    return TLookupEnd::Found;
+}
+
 // The host's first IPv4 address. A name of more than 255 characters does not
 // fit the resolver's name buffer and is refused without asking it.
 TLookupEnd ResolveHostAddress(const std::string& name, TAddressBytes& address, TPump& pump);

@@ -5,22 +5,10 @@
 
 TLookupEnd ResolveNetAddress(const std::string& text, TFamilyChoice choice, TNetAddress& address, TPump& pump)
 {
-    if (text.size() >= LookupNameSize)
-        return TLookupEnd::NotFound;
-    auto answer = AskOnce<std::optional<TNetAddress>>(
-        [resolver = BoundResolver(), text, choice]() -> std::optional<TNetAddress> {
-            TNetAddress found;
-            if (!resolver->Address(text, choice, found))
-                return std::nullopt;
-            return found;
-        },
-        pump);
-    if (!answer)
-        return TLookupEnd::Abandoned;
-    if (!*answer)
-        return TLookupEnd::NotFound;
-    address = **answer;
-    return TLookupEnd::Found;
+    return LookUpAddress(
+        text,
+        [resolver = BoundResolver(), text, choice](TNetAddress& found) { return resolver->Address(text, choice, found); },
+        address, pump);
 }
 
 TTargetLookup TargetLookup(TFamilyChoice choice)

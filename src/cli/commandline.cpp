@@ -235,11 +235,6 @@ void CheckOperands(const TRequest& request)
         throw TUsageError(command.Name, "-4 and -6 cannot be used together");
 }
 
-uint32_t AddressOf(const TAddressBytes& bytes)
-{
-    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
 } // namespace
 
 const std::vector<TCommandEntry>& Commands()
@@ -387,14 +382,14 @@ TAddressSpan ParseAddressSpan(const std::string& command, const std::vector<std:
         int length = static_cast<int>(NumberWithin(command, "the prefix length", prefix.substr(slash + 1), 16, 32));
         uint32_t mask = length == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> length);
         count = length == 32 ? 1 : 1u << (32 - length);
-        span.First = AddressOf(bytes) & mask;
+        span.First = Ipv4Number(bytes) & mask;
         span.Network = AddressToText(bytes) + "/" + std::to_string(length);
     } else {
         std::string three = !prefix.empty() && prefix.back() == '.' ? prefix.substr(0, prefix.size() - 1) : prefix;
         if (!ParseDottedQuad(three + ".0", bytes))
             throw TUsageError(command, operand + " must be three numbers of an address (such as 192.168.1) or a "
                                         "network (such as 192.168.1.0/24 or fd00::/120), not '" + prefix + "'");
-        span.First = AddressOf(bytes);
+        span.First = Ipv4Number(bytes);
     }
     span.Base = span.First;
     uint32_t firstNumber = 0, lastNumber = count - 1;

@@ -33,6 +33,18 @@ struct TNetAddress {
     }
 };
 
+// An IPv4 address as a number in host order, and back: how sweeps count
+// through a network.
+inline uint32_t Ipv4Number(const TAddressBytes& bytes)
+{
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+inline TAddressBytes Ipv4Bytes(uint32_t number)
+{
+    return {static_cast<uint8_t>(number >> 24), static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 8),
+            static_cast<uint8_t>(number)};
+}
+
 // Dotted decimal for IPv4; for IPv6 RFC 5952's form: lower case, no leading
 // zeros, the longest run of two or more zero fields as "::", an IPv4-mapped
 // address with its last 32 bits dotted. The zone is not written.

@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "core/address.h"
 #include "core/textrules.h"
 #include "core/waits.h"
 
@@ -106,12 +107,6 @@ private:
     std::map<uint32_t, TDevice> found_;
 };
 
-TAddressBytes BytesOf(uint32_t address)
-{
-    return {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16), static_cast<uint8_t>(address >> 8),
-            static_cast<uint8_t>(address)};
-}
-
 std::string RttText(const TDevice& device)
 {
     if (!device.Answered)
@@ -169,7 +164,7 @@ std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32
 
 std::string Ipv4Text(uint32_t address)
 {
-    return AddressToText(BytesOf(address));
+    return AddressToText(Ipv4Bytes(address));
 }
 
 std::string SeenByText(uint8_t seenBy)

@@ -12,6 +12,7 @@
 #endif
 
 #include <cstring>
+#include <string>
 
 #include "core/address.h"
 
@@ -71,4 +72,30 @@ inline const addrinfo* FirstPreferringV4(const addrinfo* found)
         if (each->ai_family == AF_INET)
             return each;
     return found;
+}
+
+// text's address of the family chosen, through getaddrinfo.
+inline bool ResolveAddress(const std::string& text, TFamilyChoice choice, TNetAddress& address)
+{
+    addrinfo hints = {};
+    hints.ai_family = FamilyAsked(choice);
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    address = FromSocketAddress(FirstPreferringV4(found)->ai_addr);
+    freeaddrinfo(found);
+    return true;
+}
+
+// address's name through getnameinfo; empty when it has none.
+inline std::string ResolveName(const TNetAddress& address)
+{
+    sockaddr_storage storage;
+    socklen_t length = ToSocketAddress(address, 0, storage);
+    char name[NI_MAXHOST] = {};
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&storage), length, name, sizeof name, nullptr, 0,
+                    NI_NAMEREQD) != 0)
+        return "";
+    return name;
 }

@@ -226,9 +226,7 @@ void TPosixDeviceProbe::Connect(uint32_t address, int port)
 void TPosixDeviceProbe::Ask(uint32_t address)
 {
     if (echo_) {
-        TAddressBytes bytes = {static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16),
-                               static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address)};
-        icmp_.Send(TNetAddress::V4(bytes), EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0),
+        icmp_.Send(TNetAddress::V4(Ipv4Bytes(address)), EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0),
                    0);
     }
     if (arp_ >= 0) {
@@ -251,8 +249,7 @@ void TPosixDeviceProbe::ReadEchoReplies(std::vector<TSighting>& seen)
     while (icmp_.ReceiveOne(got)) {
         if (!got.Arrived || got.Type != IcmpType::EchoReply || got.Source.IsV6())
             continue;
-        TAddressBytes bytes = got.Source.V4Bytes();
-        uint32_t source = static_cast<uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+        uint32_t source = Ipv4Number(got.Source.V4Bytes());
         if (got.Sequence == static_cast<uint16_t>(source))
             seen.push_back(Seen(source, SeenByEcho));
     }

@@ -28,24 +28,10 @@ std::string TPosixLookup::HostName(const std::string& ipText)
 
 bool TPosixLookup::Address(const std::string& text, TFamilyChoice choice, TNetAddress& address)
 {
-    addrinfo hints = {};
-    hints.ai_family = FamilyAsked(choice);
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    address = FromSocketAddress(FirstPreferringV4(found)->ai_addr);
-    freeaddrinfo(found);
-    return true;
+    return ResolveAddress(text, choice, address);
 }
 
 std::string TPosixLookup::NameOf(const TNetAddress& address)
 {
-    sockaddr_storage storage;
-    socklen_t length = ToSocketAddress(address, 0, storage);
-    char name[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&storage), length, name, sizeof name, nullptr, 0,
-                    NI_NAMEREQD) != 0)
-        return "";
-    return name;
+    return ResolveName(address);
 }

@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "clock.h"
+#include "core/address.h"
 #include "core/echoreply.h"
-#include "core/waits.h"
 #include "icmpservice.h"
 #include "synretries.h"
 #include "probes/echo.h"
@@ -38,12 +38,6 @@ IPAddr NetworkOrder(uint32_t address)
     return htonl(address);
 }
 
-uint32_t HostOrder(const TAddressBytes& bytes)
-{
-    return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
-           static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
-}
-
 // A completed connect or a refusal: something answered at the address.
 bool ShowsDevice(SOCKET s)
 {
@@ -59,13 +53,6 @@ void CloseAtOnce(SOCKET s)
     linger now = {1, 0};
     setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
     closesocket(s);
-}
-
-timeval TimeValue(int32_t milliseconds)
-{
-    TTimeValue value;
-    WaitTimeValue(milliseconds, value);
-    return {value.Seconds, value.Microseconds};
 }
 
 } // namespace
@@ -182,7 +169,7 @@ void TWinDeviceProbe::TakeEchoes(std::vector<TSighting>& seen)
         TEchoRecord record;
         if (IcmpParseReplies(reply.data(), static_cast<DWORD>(reply.size())) != 0 &&
             ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), record) &&
-            record.Status == IpStatus::Success && HostOrder(record.Address) == (*echo)->Address) {
+            record.Status == IpStatus::Success && Ipv4Number(record.Address) == (*echo)->Address) {
             TSighting answer;
             answer.Address = (*echo)->Address;
             answer.By = SeenByEcho;
@@ -210,7 +197,7 @@ void TWinDeviceProbe::TakeConnects(std::vector<TSighting>& seen, int32_t waitMs)
             FD_SET(all[i], &writable);
             FD_SET(all[i], &failed);
         }
-        timeval wait = TimeValue(from == 0 ? waitMs : 0);
+        timeval wait = SelectTimeout(from == 0 ? waitMs : 0);
         if (select(0, nullptr, &writable, &failed, &wait) <= 0)
             continue;
         for (size_t i = from; i < to; ++i) {

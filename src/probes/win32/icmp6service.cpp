@@ -74,12 +74,7 @@ void TIcmp6Service::Open()
 
 void TIcmp6Service::Close()
 {
-    if (handle_ != INVALID_HANDLE_VALUE)
-        IcmpCloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    if (event_)
-        CloseHandle(event_);
-    event_ = nullptr;
+    CloseIcmpHandles(handle_, event_);
 }
 
 // "Icmp6SendEcho2 function": the source is the unspecified address, which

@@ -71,6 +71,16 @@ bool WaitPumping(HANDLE event, uint32_t limitMs, TPump& pump)
     }
 }
 
+void CloseIcmpHandles(HANDLE& handle, HANDLE& event)
+{
+    if (handle != INVALID_HANDLE_VALUE)
+        IcmpCloseHandle(handle);
+    handle = INVALID_HANDLE_VALUE;
+    if (event)
+        CloseHandle(event);
+    event = nullptr;
+}
+
 void TIcmpService::Open()
 {
     handle_ = IcmpCreateFile();
@@ -79,12 +89,7 @@ void TIcmpService::Open()
 
 void TIcmpService::Close()
 {
-    if (handle_ != INVALID_HANDLE_VALUE)
-        IcmpCloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-    if (event_)
-        CloseHandle(event_);
-    event_ = nullptr;
+    CloseIcmpHandles(handle_, event_);
 }
 
 // A send that fails without touching the record must not show the previous

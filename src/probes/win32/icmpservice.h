@@ -39,6 +39,10 @@ struct TIcmpAnswer {
     bool NoRoute = false;  // the system has no route to the destination: nothing was sent
 };
 
+// Closes an ICMP service's handle and the event its requests signal, and
+// leaves both unset: either may never have been made.
+void CloseIcmpHandles(HANDLE& handle, HANDLE& event);
+
 class TIcmpService {
 public:
     ~TIcmpService() { Close(); }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/waits.h"
 #include "synretries.h"
 #include "probes/sockaddress.h"
 
@@ -36,13 +35,6 @@ int PendingError(SOCKET s)
 bool IsNoRoute(int error)
 {
     return error == WSAENETUNREACH || error == WSAEHOSTUNREACH;
-}
-
-timeval TimeValue(int32_t milliseconds)
-{
-    TTimeValue value;
-    WaitTimeValue(milliseconds, value);
-    return {value.Seconds, value.Microseconds};
 }
 
 } // namespace
@@ -106,7 +98,7 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     std::vector<TConnectResult> ended;
     if (writable.fd_count == 0)
         return ended;
-    timeval limit = TimeValue(waitMs);
+    timeval limit = SelectTimeout(waitMs);
     if (select(0, nullptr, &writable, &failed, &limit) <= 0)
         return ended;
     // The sets now hold only the sockets that are ready, without an order.

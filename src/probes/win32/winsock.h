@@ -3,6 +3,10 @@
 
 #include <winsock2.h>
 
+#include <cstdint>
+
+#include "core/waits.h"
+
 class TWinsockStart {
 public:
     // The library's start call; a test stands in for one that fails.
@@ -29,3 +33,11 @@ public:
 private:
     bool started_ = false;
 };
+
+// select's timeout for a wait of milliseconds.
+inline timeval SelectTimeout(int32_t milliseconds)
+{
+    TTimeValue value;
+    WaitTimeValue(milliseconds, value);
+    return {value.Seconds, value.Microseconds};
+}
