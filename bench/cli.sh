@@ -7,14 +7,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LANWICK_BUILD_DIR:-$top/build}/native-release
-missing=()
-command -v nmap >/dev/null || missing+=(nmap)
-command -v traceroute >/dev/null || missing+=(traceroute)
-command -v ping >/dev/null || missing+=(iputils-ping)
-command -v bc >/dev/null || missing+=(bc)
-[ ${#missing[@]} -eq 0 ] || apt-get install -y -qq "${missing[@]}" >/dev/null
-[ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANWICK_TESTS=OFF >/dev/null
-cmake --build "$build" --target lanwick-cli >/dev/null
+. "$top/bench/prepare.sh"
+install_missing nmap=nmap traceroute=traceroute ping=iputils-ping bc=bc
+build_native_cli "$build"
 cc -O2 -o "$build/connect_floor" "$top/bench/connect_floor.c"
 export LANWICK_CLI=$build/lanwick-cli LANWICK_FLOOR=$build/connect_floor LANWICK_TOP=$top
 export LANWICK_HOSTS=$top/bench/hosts LANWICK_TOPOLOGY=$top/bench/cli-jobs.sh

@@ -10,11 +10,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LANWICK_BUILD_DIR:-$top/build}/native-release
-missing=()
-command -v nmap >/dev/null || missing+=(nmap)
-command -v bc >/dev/null || missing+=(bc)
-[ ${#missing[@]} -eq 0 ] || apt-get install -y -qq "${missing[@]}" >/dev/null
-[ -f "$build/build.ninja" ] || cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANWICK_TESTS=OFF >/dev/null
-cmake --build "$build" --target lanwick-cli >/dev/null
+. "$top/bench/prepare.sh"
+install_missing nmap=nmap bc=bc
+build_native_cli "$build"
 export LANWICK_CLI=$build/lanwick-cli LANWICK_TOP=$top LANWICK_TOPOLOGY=$top/bench/discover-jobs.sh
 "$top/tests/rig/netns-run" true

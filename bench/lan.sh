@@ -10,12 +10,9 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LANWICK_BUILD_DIR:-$top/build}
 native=$build/native-release
 "$top/scripts/setup.sh"
-missing=()
-command -v nmap >/dev/null || missing+=(nmap)
-command -v bc >/dev/null || missing+=(bc)
-[ ${#missing[@]} -eq 0 ] || apt-get install -y -qq "${missing[@]}" >/dev/null
-[ -f "$native/build.ninja" ] || cmake -S "$top" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLANWICK_TESTS=OFF >/dev/null
-cmake --build "$native" --target lanwick-cli >/dev/null
+. "$top/bench/prepare.sh"
+install_missing nmap=nmap bc=bc
+build_native_cli "$native"
 cmake --build "$build" --target lan_bench >/dev/null
 
 figures=$(mktemp)
