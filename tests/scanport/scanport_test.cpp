@@ -31,6 +31,35 @@ TEST(PortProbe, NamesEveryServiceOfTheDatabase)
     probe.Close();
 }
 
+// The socket of a failed connect connects again for the next port: each
+// port ends as its own answer says, whatever the port before it answered.
+TEST(PortProbe, EachPortEndsWithItsOwnAnswerOneAfterAnother)
+{
+    TListener http(80);
+    TListener epmap(135);
+    ASSERT_TRUE(http.Listening() && epmap.Listening());
+    TWinPortProbe probe;
+    probe.Open();
+    const TNetAddress loopback = TNetAddress::V4({127, 0, 0, 1});
+    const struct {
+        int port;
+        TConnectEnd end;
+    } cases[] = {{79, TConnectEnd::Closed}, {80, TConnectEnd::Open},    {81, TConnectEnd::Closed},
+                 {82, TConnectEnd::Closed}, {135, TConnectEnd::Open},  {136, TConnectEnd::Closed},
+                 {137, TConnectEnd::Closed}};
+    for (const auto& c : cases) {
+        TConnectEnd endedAtOnce = TConnectEnd::Open;
+        ASSERT_TRUE(probe.Connect(loopback, c.port, endedAtOnce)) << c.port;
+        std::vector<TConnectResult> ended;
+        for (int look = 0; look < 20 && ended.empty(); ++look)
+            ended = probe.Await(100);
+        ASSERT_EQ(1u, ended.size()) << c.port;
+        EXPECT_EQ(c.port, ended[0].Port);
+        EXPECT_EQ(c.end, ended[0].End) << c.port;
+    }
+    probe.Close();
+}
+
 // A non-blocking connect to a loopback port, left in flight.
 SOCKET ConnectLater(u_short port)
 {

@@ -37,6 +37,15 @@ bool IsNoRoute(int error)
     return error == WSAENETUNREACH || error == WSAEHOSTUNREACH;
 }
 
+// 0 while the connect is under way or done, else why it failed at once.
+int ConnectError(SOCKET s, const sockaddr_storage& target, int length)
+{
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0)
+        return 0;
+    int error = WSAGetLastError();
+    return error == WSAEWOULDBLOCK ? 0 : error;
+}
+
 } // namespace
 
 void TWinPortProbe::Open()
@@ -49,9 +58,10 @@ void TWinPortProbe::Open()
 
 void TWinPortProbe::Close()
 {
-    for (const auto& [port, s] : inFlight_)
-        closesocket(s);
+    for (const auto& [port, attempt] : inFlight_)
+        closesocket(attempt.Socket);
     inFlight_.clear();
+    CloseSpares();
     WSACloseEvent(event_);
     event_ = WSA_INVALID_EVENT;
     sockets_.reset();
@@ -65,23 +75,63 @@ int TWinPortProbe::MaxConnects()
 bool TWinPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce)
 {
     endedAtOnce = TConnectEnd::Closed;
-    SOCKET s = socket(address.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    const int family = address.IsV6() ? AF_INET6 : AF_INET;
+    sockaddr_storage target;
+    int length = ToSocketAddress(address, static_cast<uint16_t>(port), target);
+    SOCKET s = ReconnectSpare(family, target, length);
+    if (s == INVALID_SOCKET) {
+        s = NewSocket(family);
+        if (s == INVALID_SOCKET)
+            return false;
+        int error = ConnectError(s, target, length);
+        if (error != 0) {
+            if (IsNoRoute(error))
+                endedAtOnce = TConnectEnd::NoRoute;
+            closesocket(s);
+            return false;
+        }
+    }
+    inFlight_[port] = {s, family};
+    return true;
+}
+
+SOCKET TWinPortProbe::NewSocket(int family)
+{
+    SOCKET s = socket(family, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
-        return false;
+        return s;
     WSAEventSelect(s, event_, ConnectEvents);
     if (askRetransmissions_)
         askRetransmissions_ = NoSynRetransmissions(s);
-    sockaddr_storage target;
-    int length = ToSocketAddress(address, static_cast<uint16_t>(port), target);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0 ||
-        WSAGetLastError() == WSAEWOULDBLOCK) {
-        inFlight_[port] = s;
-        return true;
-    }
-    if (IsNoRoute(WSAGetLastError()))
-        endedAtOnce = TConnectEnd::NoRoute;
+    return s;
+}
+
+// "connect function": after a connect failed, the application can call
+// connect again for the same socket. A refusing host then costs one call per
+// port instead of four (under Wine each a call to the wine server). Beneath
+// Wine, Linux answers the first connect after a failed one with that
+// failure (WSAECONNABORTED) and starts the next. A spare that will not
+// connect says nothing of the port: it is closed, and a new socket asks.
+SOCKET TWinPortProbe::ReconnectSpare(int family, const sockaddr_storage& target, int length)
+{
+    if (spare_.empty() || spare_.back().Family != family)
+        return INVALID_SOCKET;
+    SOCKET s = spare_.back().Socket;
+    spare_.pop_back();
+    int error = ConnectError(s, target, length);
+    if (error == WSAECONNABORTED)
+        error = ConnectError(s, target, length);
+    if (error == 0)
+        return s;
     closesocket(s);
-    return false;
+    return INVALID_SOCKET;
+}
+
+void TWinPortProbe::CloseSpares()
+{
+    for (const TConnectSocket& spare : spare_)
+        closesocket(spare.Socket);
+    spare_.clear();
 }
 
 // A failed connect shows in the exception set, a completed one in the write
@@ -91,9 +141,9 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
-    for (const auto& [port, s] : inFlight_) {
-        FD_SET(s, &writable);
-        FD_SET(s, &failed);
+    for (const auto& [port, attempt] : inFlight_) {
+        FD_SET(attempt.Socket, &writable);
+        FD_SET(attempt.Socket, &failed);
     }
     std::vector<TConnectResult> ended;
     if (writable.fd_count == 0)
@@ -108,23 +158,33 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     for (u_int i = 0; i < writable.fd_count; ++i)
         ready[writable.fd_array[i]] = true;
     std::vector<TCompleted> completed;
-    for (const auto& [port, s] : inFlight_) {
-        auto found = ready.find(s);
-        if (found == ready.end())
+    std::vector<int> connected;
+    for (auto flight = inFlight_.begin(); flight != inFlight_.end();) {
+        const auto [port, attempt] = *flight;
+        auto found = ready.find(attempt.Socket);
+        if (found == ready.end()) {
+            ++flight;
             continue;
-        bool connected = found->second;
+        }
         // Why a connect failed matters only while every one has failed for
         // lack of a route: each question costs as much as a connect.
-        int error = connected || !reached_ ? PendingError(s) : 1;
+        int error = found->second || !reached_ ? PendingError(attempt.Socket) : 1;
         TConnectEnd end = IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed;
         reached_ = reached_ || end != TConnectEnd::NoRoute;
         ended.push_back({port, end});
-        if (connected && error == 0)
-            completed.push_back({ended.size() - 1, LocalPort(s)});
+        if (!found->second) {
+            spare_.push_back(attempt);
+            flight = inFlight_.erase(flight);
+            continue;
+        }
+        if (error == 0)
+            completed.push_back({ended.size() - 1, LocalPort(attempt.Socket)});
+        connected.push_back(port);
+        ++flight;
     }
     MarkOpen(ended, completed);
-    for (const TConnectResult& result : ended)
-        Abandon(result.Port);
+    for (int port : connected)
+        Abandon(port);
     return ended;
 }
 
@@ -133,7 +193,7 @@ void TWinPortProbe::Abandon(int port)
     auto found = inFlight_.find(port);
     if (found == inFlight_.end())
         return;
-    closesocket(found->second);
+    closesocket(found->second.Socket);
     inFlight_.erase(found);
 }
 

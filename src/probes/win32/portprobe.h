@@ -1,9 +1,11 @@
 // Scan Port's connection tests: non-blocking Winsock connects, hundreds in
-// flight at once, waited for together with select.
+// flight at once, waited for together with select; the socket of a connect
+// that failed connects again for a later port.
 #pragma once
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "probes/connects.h"
 #include "winsock.h"
@@ -20,9 +22,19 @@ public:
     std::string ServiceName(int port) override;
 
 private:
+    struct TConnectSocket {
+        SOCKET Socket;
+        int Family;
+    };
+
+    SOCKET NewSocket(int family);
+    SOCKET ReconnectSpare(int family, const sockaddr_storage& target, int length);
+    void CloseSpares();
+
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
     bool askRetransmissions_ = true;
     bool reached_ = false;  // a connect has ended otherwise than for lack of a route
-    std::map<int, SOCKET> inFlight_;  // by the port connected to
+    std::map<int, TConnectSocket> inFlight_;  // by the port connected to
+    std::vector<TConnectSocket> spare_;       // sockets of failed connects
 };
