@@ -8,6 +8,7 @@
 #include "probes/win32/pingprobe.h"
 #include "probes/win32/portprobe.h"
 #include "probes/win32/traceprobe.h"
+#include "probes/win32/winsock.h"
 #include "scanport/scanport.h"
 #include "trace/trace.h"
 
@@ -226,6 +227,11 @@ void RunTrace()
 
 void BindTools(TForm1& f)
 {
+    // Winsock stays started while the window lives, so that no run's own
+    // cleanup is the last: the last one closes what the library keeps of
+    // every socket the process has had (under Wine one call to the wine
+    // server for each slot of its table, 20 ms after a Scan Port).
+    static TWinsockStart socketLibrary(MAKEWORD(2, 2));
     static TWinPingProbe pingProbe;
     static TWinPortProbe portProbe;
     static TWinTraceProbe traceProbe(EnsureSocketStack);
