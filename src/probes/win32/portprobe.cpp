@@ -58,8 +58,8 @@ void TWinPortProbe::Open()
 
 void TWinPortProbe::Close()
 {
-    for (const auto& [port, attempt] : inFlight_)
-        closesocket(attempt.Socket);
+    for (const auto& [port, s] : inFlight_)
+        closesocket(s);
     inFlight_.clear();
     CloseSpares();
     WSACloseEvent(event_);
@@ -75,12 +75,11 @@ int TWinPortProbe::MaxConnects()
 bool TWinPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce)
 {
     endedAtOnce = TConnectEnd::Closed;
-    const int family = address.IsV6() ? AF_INET6 : AF_INET;
     sockaddr_storage target;
     int length = ToSocketAddress(address, static_cast<uint16_t>(port), target);
-    SOCKET s = ReconnectSpare(family, target, length);
+    SOCKET s = ReconnectSpare(target, length);
     if (s == INVALID_SOCKET) {
-        s = NewSocket(family);
+        s = NewSocket(address.IsV6() ? AF_INET6 : AF_INET);
         if (s == INVALID_SOCKET)
             return false;
         int error = ConnectError(s, target, length);
@@ -91,7 +90,7 @@ bool TWinPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& e
             return false;
         }
     }
-    inFlight_[port] = {s, family};
+    inFlight_[port] = s;
     return true;
 }
 
@@ -111,12 +110,13 @@ SOCKET TWinPortProbe::NewSocket(int family)
 // port instead of four (under Wine each a call to the wine server). Beneath
 // Wine, Linux answers the first connect after a failed one with that
 // failure (WSAECONNABORTED) and starts the next. A spare that will not
-// connect says nothing of the port: it is closed, and a new socket asks.
-SOCKET TWinPortProbe::ReconnectSpare(int family, const sockaddr_storage& target, int length)
+// connect (one of another address family among them) says nothing of the
+// port: it is closed, and a new socket asks.
+SOCKET TWinPortProbe::ReconnectSpare(const sockaddr_storage& target, int length)
 {
-    if (spare_.empty() || spare_.back().Family != family)
+    if (spare_.empty())
         return INVALID_SOCKET;
-    SOCKET s = spare_.back().Socket;
+    SOCKET s = spare_.back();
     spare_.pop_back();
     int error = ConnectError(s, target, length);
     if (error == WSAECONNABORTED)
@@ -129,8 +129,8 @@ SOCKET TWinPortProbe::ReconnectSpare(int family, const sockaddr_storage& target,
 
 void TWinPortProbe::CloseSpares()
 {
-    for (const TConnectSocket& spare : spare_)
-        closesocket(spare.Socket);
+    for (SOCKET spare : spare_)
+        closesocket(spare);
     spare_.clear();
 }
 
@@ -141,9 +141,9 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
-    for (const auto& [port, attempt] : inFlight_) {
-        FD_SET(attempt.Socket, &writable);
-        FD_SET(attempt.Socket, &failed);
+    for (const auto& [port, s] : inFlight_) {
+        FD_SET(s, &writable);
+        FD_SET(s, &failed);
     }
     std::vector<TConnectResult> ended;
     if (writable.fd_count == 0)
@@ -160,25 +160,25 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     std::vector<TCompleted> completed;
     std::vector<int> connected;
     for (auto flight = inFlight_.begin(); flight != inFlight_.end();) {
-        const auto [port, attempt] = *flight;
-        auto found = ready.find(attempt.Socket);
+        const auto [port, s] = *flight;
+        auto found = ready.find(s);
         if (found == ready.end()) {
             ++flight;
             continue;
         }
         // Why a connect failed matters only while every one has failed for
         // lack of a route: each question costs as much as a connect.
-        int error = found->second || !reached_ ? PendingError(attempt.Socket) : 1;
+        int error = found->second || !reached_ ? PendingError(s) : 1;
         TConnectEnd end = IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed;
         reached_ = reached_ || end != TConnectEnd::NoRoute;
         ended.push_back({port, end});
         if (!found->second) {
-            spare_.push_back(attempt);
+            spare_.push_back(s);
             flight = inFlight_.erase(flight);
             continue;
         }
         if (error == 0)
-            completed.push_back({ended.size() - 1, LocalPort(attempt.Socket)});
+            completed.push_back({ended.size() - 1, LocalPort(s)});
         connected.push_back(port);
         ++flight;
     }
@@ -193,7 +193,7 @@ void TWinPortProbe::Abandon(int port)
     auto found = inFlight_.find(port);
     if (found == inFlight_.end())
         return;
-    closesocket(found->second.Socket);
+    closesocket(found->second);
     inFlight_.erase(found);
 }
 

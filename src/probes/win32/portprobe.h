@@ -22,19 +22,14 @@ public:
     std::string ServiceName(int port) override;
 
 private:
-    struct TConnectSocket {
-        SOCKET Socket;
-        int Family;
-    };
-
     SOCKET NewSocket(int family);
-    SOCKET ReconnectSpare(int family, const sockaddr_storage& target, int length);
+    SOCKET ReconnectSpare(const sockaddr_storage& target, int length);
     void CloseSpares();
 
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
     bool askRetransmissions_ = true;
     bool reached_ = false;  // a connect has ended otherwise than for lack of a route
-    std::map<int, TConnectSocket> inFlight_;  // by the port connected to
-    std::vector<TConnectSocket> spare_;       // sockets of failed connects
+    std::map<int, SOCKET> inFlight_;  // by the port connected to
+    std::vector<SOCKET> spare_;       // sockets of failed connects
 };
