@@ -32,7 +32,8 @@ TEST(PortProbe, NamesEveryServiceOfTheDatabase)
 }
 
 // The socket of a failed connect connects again for the next port: each
-// port ends as its own answer says, whatever the port before it answered.
+// port ends as its own answer says, whatever the port before it answered,
+// and a spare of the other address family is no answer for ::1.
 TEST(PortProbe, EachPortEndsWithItsOwnAnswerOneAfterAnother)
 {
     TListener http(80);
@@ -40,22 +41,25 @@ TEST(PortProbe, EachPortEndsWithItsOwnAnswerOneAfterAnother)
     ASSERT_TRUE(http.Listening() && epmap.Listening());
     TWinPortProbe probe;
     probe.Open();
-    const TNetAddress loopback = TNetAddress::V4({127, 0, 0, 1});
+    TNetAddress v4 = TNetAddress::V4({127, 0, 0, 1});
+    TNetAddress v6;
+    ASSERT_TRUE(ParseAddressLiteral("::1", v6));
     const struct {
+        const TNetAddress& address;
         int port;
         TConnectEnd end;
-    } cases[] = {{79, TConnectEnd::Closed}, {80, TConnectEnd::Open},    {81, TConnectEnd::Closed},
-                 {82, TConnectEnd::Closed}, {135, TConnectEnd::Open},  {136, TConnectEnd::Closed},
-                 {137, TConnectEnd::Closed}};
+    } cases[] = {{v4, 79, TConnectEnd::Closed},  {v4, 80, TConnectEnd::Open},   {v4, 81, TConnectEnd::Closed},
+                 {v4, 82, TConnectEnd::Closed},  {v4, 135, TConnectEnd::Open},  {v4, 136, TConnectEnd::Closed},
+                 {v4, 137, TConnectEnd::Closed}, {v6, 80, TConnectEnd::Closed}, {v4, 80, TConnectEnd::Open}};
     for (const auto& c : cases) {
         TConnectEnd endedAtOnce = TConnectEnd::Open;
-        ASSERT_TRUE(probe.Connect(loopback, c.port, endedAtOnce)) << c.port;
+        ASSERT_TRUE(probe.Connect(c.address, c.port, endedAtOnce)) << c.port;
         std::vector<TConnectResult> ended;
         for (int look = 0; look < 20 && ended.empty(); ++look)
             ended = probe.Await(100);
         ASSERT_EQ(1u, ended.size()) << c.port;
         EXPECT_EQ(c.port, ended[0].Port);
-        EXPECT_EQ(c.end, ended[0].End) << c.port;
+        EXPECT_EQ(c.end, ended[0].End) << AddressText(c.address) << " " << c.port;
     }
     probe.Close();
 }
