@@ -226,8 +226,8 @@ void TPosixDeviceProbe::Connect(uint32_t address, int port)
 void TPosixDeviceProbe::Ask(uint32_t address)
 {
     if (echo_) {
-        icmp_.Send(TNetAddress::V4(Ipv4Bytes(address)), EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0),
-                   0);
+        icmp_.Send(TNetAddress::V4(Ipv4Bytes(address)),
+                   EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0), 0);
     }
     if (arp_ >= 0) {
         std::vector<uint8_t> request = ArpRequest(ownMac_, ownAddress_, address);

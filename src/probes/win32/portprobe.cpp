@@ -158,7 +158,6 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     for (u_int i = 0; i < writable.fd_count; ++i)
         ready[writable.fd_array[i]] = true;
     std::vector<TCompleted> completed;
-    std::vector<int> connected;
     for (auto flight = inFlight_.begin(); flight != inFlight_.end();) {
         const auto [port, s] = *flight;
         auto found = ready.find(s);
@@ -166,25 +165,22 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
             ++flight;
             continue;
         }
+        bool connected = found->second;
         // Why a connect failed matters only while every one has failed for
         // lack of a route: each question costs as much as a connect.
-        int error = found->second || !reached_ ? PendingError(s) : 1;
+        int error = connected || !reached_ ? PendingError(s) : 1;
         TConnectEnd end = IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed;
         reached_ = reached_ || end != TConnectEnd::NoRoute;
         ended.push_back({port, end});
-        if (!found->second) {
-            spare_.push_back(s);
-            flight = inFlight_.erase(flight);
-            continue;
-        }
-        if (error == 0)
+        if (connected && error == 0)
             completed.push_back({ended.size() - 1, LocalPort(s)});
-        connected.push_back(port);
-        ++flight;
+        if (connected)
+            closesocket(s);
+        else
+            spare_.push_back(s);
+        flight = inFlight_.erase(flight);
     }
     MarkOpen(ended, completed);
-    for (int port : connected)
-        Abandon(port);
     return ended;
 }
 
