@@ -25,7 +25,7 @@ add_executable(core_test
     ping/ping_run_test.cpp
     ScanIP/scanip_run_test.cpp
     scanport/scanport_run_test.cpp
-    trace/paths_run_test.cpp
+    trace/pathtrace_run_test.cpp
     trace/trace_run_test.cpp
 )
 target_link_libraries(core_test PRIVATE lanwick_fakes gtest_main)

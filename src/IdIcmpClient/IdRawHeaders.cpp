@@ -16,12 +16,6 @@ void WriteLittle32(uint8_t* at, uint32_t value)
         at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool IsErrorMessage(uint8_t type)
-{
-    return type == IcmpType::Unreachable || type == IcmpType::SourceQuench || type == IcmpType::Redirect ||
-           type == IcmpType::TimeExceeded || type == IcmpType::ParameterProblem;
-}
-
 bool CarriesProbe(const uint8_t* echo, uint16_t identifier, uint16_t sequence)
 {
     return ReadLittle16(echo + EchoField::Identifier) == identifier &&
@@ -87,11 +81,6 @@ void BuildEchoRequest(uint8_t* buffer, uint16_t identifier, uint16_t sequence, u
     WriteLittle16(buffer + EchoField::Checksum, InternetChecksum(buffer, EchoPacketSize));
 }
 
-size_t IcmpOffset(const uint8_t* datagram)
-{
-    return 4u * (datagram[0] & 0x0F);
-}
-
 bool AnswersProbe(const uint8_t* datagram, int count, uint16_t identifier, uint16_t sequence)
 {
     if (count <= 0)
@@ -103,26 +92,13 @@ bool AnswersProbe(const uint8_t* datagram, int count, uint16_t identifier, uint1
     const uint8_t type = datagram[icmp];
     if (type == IcmpType::EchoReply)
         return CarriesProbe(datagram + icmp, identifier, sequence);
-    if (!IsErrorMessage(type))
+    // A redirect or source quench quoting the request is advice, not its
+    // answer: the answer is still to come.
+    if (!AnswersEchoRequest(TFamily::V4, type))
         return false;
     const size_t quotedIcmp = MessageAfterHeader(datagram, icmp + QuoteOffset, size);
     return quotedIcmp != 0 && datagram[quotedIcmp] == IcmpType::EchoRequest &&
            CarriesProbe(datagram + quotedIcmp, identifier, sequence);
-}
-
-TReplyKind KindOfIcmpType(uint8_t type)
-{
-    switch (type) {
-    case IcmpType::EchoReply:
-    case IcmpType::EchoRequest:
-        return TReplyKind::ReplyEcho;
-    case IcmpType::Unreachable:
-        return TReplyKind::ReplyUnreachable;
-    case IcmpType::TimeExceeded:
-        return TReplyKind::ReplyTtlExceeded;
-    default:
-        return TReplyKind::ReplyError;
-    }
 }
 
 TReplyStatus DecodeReply(const uint8_t* buffer, int count, uint16_t nextSequence, uint32_t now)

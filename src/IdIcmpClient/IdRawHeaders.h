@@ -8,23 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace IcmpType {
-const uint8_t EchoReply = 0;
-const uint8_t Unreachable = 3;
-const uint8_t SourceQuench = 4;
-const uint8_t Redirect = 5;
-const uint8_t EchoRequest = 8;
-const uint8_t TimeExceeded = 11;
-const uint8_t ParameterProblem = 12;
-}
-
-// Codes of a destination-unreachable message.
-namespace UnreachableCode {
-const uint8_t Net = 0;
-const uint8_t Host = 1;
-const uint8_t Port = 3;
-const uint8_t FragmentationNeeded = 4;
-}
+#include "core/icmp.h"
 
 // The request buffer's size, and the reply buffer's: any IPv4 datagram fits.
 const int RequestBufferSize = 1024;
@@ -32,33 +16,6 @@ const int ReplyBufferSize = 65535;
 // Our echo request: the 8-byte ICMP header, 12 bytes of stamp and zeros, and
 // 32 bytes of 0x45.
 const int EchoPacketSize = 52;
-
-// Fields of an echo request or reply, counted from the ICMP message's start.
-namespace EchoField {
-const size_t Type = 0;
-const size_t Code = 1;
-const size_t Checksum = 2;
-const size_t Identifier = 4;
-const size_t Sequence = 6;
-const size_t Stamp = 8;
-const size_t Payload = 20;
-const size_t HeaderSize = 8;
-}
-
-// Fields of the IPv4 header.
-namespace IpField {
-const size_t Ttl = 8;
-const size_t Source = 12;
-const size_t MinHeaderSize = 20;
-}
-
-enum class TReplyKind : uint8_t {
-    ReplyEcho = 0,
-    ReplyError = 1,
-    ReplyTimedOut = 2,
-    ReplyUnreachable = 3,
-    ReplyTtlExceeded = 4,
-};
 
 // What one probe got back.
 struct TReplyStatus {
@@ -85,17 +42,10 @@ uint16_t InternetChecksum(const uint8_t* data, size_t size);
 // least significant byte first.
 void BuildEchoRequest(uint8_t* buffer, uint16_t identifier, uint16_t sequence, uint32_t tick);
 
-// Where the ICMP message starts in a datagram read with its IP header: four
-// times the header length nibble.
-size_t IcmpOffset(const uint8_t* datagram);
-
 // Whether a datagram of count bytes answers our echo request with this
 // identifier and sequence: an echo reply carrying both, or an ICMP error
 // message whose quoted request carries both. Echo requests never answer.
 bool AnswersProbe(const uint8_t* datagram, int count, uint16_t identifier, uint16_t sequence);
-
-// The answer's classification by its ICMP type.
-TReplyKind KindOfIcmpType(uint8_t type);
 
 // The reply to a request that the system refused to send for lack of a
 // route: unreachable at once, from nobody.

@@ -248,7 +248,7 @@ void BindTools(TForm1& f)
                      *f.ScanPortCurrentLabel, *f.ScanPortProgress, *f.ScanPortList, pump, TPortRange()},
                     portProbe);
     BindTraceTab(
-        {*f.TraceHostEdit, *f.TraceTimeoutEdit, *f.TraceMaxHopsEdit, *f.TraceStartButton, *f.TraceList, pump, false},
+        {*f.TraceHostEdit, *f.TraceTimeoutEdit, *f.TraceMaxHopsEdit, *f.TraceStartButton, *f.TraceList, pump},
         traceProbe);
 }
 

@@ -14,7 +14,7 @@
 #include "discover/discover.h"
 #include "ping/ping.h"
 #include "scanport/scanport.h"
-#include "trace/paths.h"
+#include "trace/pathtrace.h"
 #include "trace/trace.h"
 #include "version.h"
 

@@ -11,7 +11,7 @@
 #include "probes/devices.h"
 #include "probes/echo.h"
 #include "probes/lookup.h"
-#include "probes/paths.h"
+#include "probes/hoprequests.h"
 
 // The system under the program: its console and the tools' probes.
 struct TCliSystem {

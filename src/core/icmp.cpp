@@ -1,11 +1,13 @@
 #include "icmp.h"
 
+#include <algorithm>
+
 namespace {
 
 const size_t Ip6HeaderSize = 40;
 const size_t Ip6NextHeader = 6;
+const size_t Ip6Destination = 24;
 const uint8_t NextHeaderIcmp6 = 58;
-const size_t IpProtocol = 9;
 const uint8_t ProtocolIcmp = 1;
 // An error message quotes the original datagram after its own 8 bytes.
 const size_t QuoteOffset = 8;
@@ -21,12 +23,16 @@ void PutBig16(uint8_t* at, uint16_t value)
     at[1] = static_cast<uint8_t>(value);
 }
 
-// RFC 1071, the bytes read as big-endian words.
-uint16_t Checksum(const std::vector<uint8_t>& message)
+// RFC 1071, the bytes read as big-endian words: 0 over a message that
+// carries its own right checksum.
+uint16_t Checksum(const uint8_t* message, size_t size)
 {
     uint32_t sum = 0;
-    for (size_t i = 0; i < message.size(); i += 2)
-        sum += static_cast<uint32_t>(message[i] << 8 | (i + 1 < message.size() ? message[i + 1] : 0));
+    size_t i = 0;
+    for (; i + 1 < size; i += 2)
+        sum += static_cast<uint32_t>(message[i] << 8 | message[i + 1]);
+    if (i < size)
+        sum += static_cast<uint32_t>(message[i] << 8);
     while (sum >> 16)
         sum = (sum & 0xFFFF) + (sum >> 16);
     return static_cast<uint16_t>(~sum);
@@ -41,18 +47,6 @@ void ReadEcho(const uint8_t* message, size_t size, TIcmpFields& fields)
     fields.EchoedBytes = size - EchoField::HeaderSize;
 }
 
-bool IsError4(uint8_t type)
-{
-    return type == IcmpType::Unreachable || type == IcmpType::SourceQuench || type == IcmpType::Redirect ||
-           type == IcmpType::TimeExceeded || type == IcmpType::ParameterProblem;
-}
-
-bool IsError6(uint8_t type)
-{
-    return type == Icmp6Type::Unreachable || type == Icmp6Type::PacketTooBig || type == Icmp6Type::TimeExceeded ||
-           type == Icmp6Type::ParameterProblem;
-}
-
 // The length of the IPv4 header at the start of size bytes, or 0 when it
 // is not whole.
 size_t Ip4HeaderLength(const uint8_t* data, size_t size)
@@ -61,6 +55,11 @@ size_t Ip4HeaderLength(const uint8_t* data, size_t size)
         return 0;
     size_t length = IcmpOffset(data);
     return length >= IpField::MinHeaderSize && length <= size ? length : 0;
+}
+
+TAddressBytes Ip4Address(const uint8_t* at)
+{
+    return {at[0], at[1], at[2], at[3]};
 }
 
 } // namespace
@@ -76,42 +75,45 @@ std::vector<uint8_t> EchoRequest(TFamily family, uint16_t identifier, uint16_t s
     PutBig16(&request[EchoField::Identifier], identifier);
     PutBig16(&request[EchoField::Sequence], sequence);
     if (!v6)
-        PutBig16(&request[EchoField::Checksum], Checksum(request));
+        PutBig16(&request[EchoField::Checksum], Checksum(request.data(), request.size()));
     return request;
 }
 
 bool ReadIcmp4Datagram(const uint8_t* data, size_t size, TIcmpFields& fields)
 {
     size_t header = Ip4HeaderLength(data, size);
-    if (header == 0 || data[IpProtocol] != ProtocolIcmp || size - header < EchoField::HeaderSize)
+    if (header == 0 || data[IpField::Protocol] != ProtocolIcmp || size - header < EchoField::HeaderSize)
         return false;
     const uint8_t* message = data + header;
     size_t messageSize = size - header;
+    uint8_t type = message[EchoField::Type];
+    if (!AnswersEchoRequest(TFamily::V4, type) || Checksum(message, messageSize) != 0)
+        return false;
     fields = {};
-    std::copy(data + IpField::Source, data + IpField::Source + 4, fields.Source.begin());
+    fields.Source = Ip4Address(data + IpField::Source);
     fields.Ttl = data[IpField::Ttl];
-    if (message[EchoField::Type] == IcmpType::EchoReply) {
+    if (type == IcmpType::EchoReply) {
         ReadEcho(message, messageSize, fields);
+        fields.RequestedAddress = TNetAddress::V4(fields.Source);
         return true;
     }
-    if (!IsError4(message[EchoField::Type]))
-        return false;
     const uint8_t* quote = message + QuoteOffset;
     size_t quoteSize = messageSize - QuoteOffset;
     size_t quotedHeader = Ip4HeaderLength(quote, quoteSize);
-    if (quotedHeader == 0 || quote[IpProtocol] != ProtocolIcmp || quoteSize - quotedHeader < EchoField::HeaderSize ||
-        quote[quotedHeader + EchoField::Type] != IcmpType::EchoRequest)
+    if (quotedHeader == 0 || quote[IpField::Protocol] != ProtocolIcmp ||
+        quoteSize - quotedHeader < EchoField::HeaderSize || quote[quotedHeader + EchoField::Type] != IcmpType::EchoRequest)
         return false;
-    fields.Type = message[EchoField::Type];
+    fields.Type = type;
     fields.Code = message[EchoField::Code];
     fields.Identifier = Big16(quote + quotedHeader + EchoField::Identifier);
     fields.Sequence = Big16(quote + quotedHeader + EchoField::Sequence);
+    fields.RequestedAddress = TNetAddress::V4(Ip4Address(quote + IpField::Destination));
     return true;
 }
 
 bool ReadIcmp6Message(const uint8_t* data, size_t size, TIcmpFields& fields)
 {
-    if (size < EchoField::HeaderSize)
+    if (size < EchoField::HeaderSize || !AnswersEchoRequest(TFamily::V6, data[EchoField::Type]))
         return false;
     fields = {};
     if (data[EchoField::Type] == Icmp6Type::EchoReply) {
@@ -119,13 +121,16 @@ bool ReadIcmp6Message(const uint8_t* data, size_t size, TIcmpFields& fields)
         return true;
     }
     const size_t quotedEcho = QuoteOffset + Ip6HeaderSize;
-    if (!IsError6(data[EchoField::Type]) || size < quotedEcho + EchoField::HeaderSize ||
-        data[QuoteOffset + Ip6NextHeader] != NextHeaderIcmp6 || data[quotedEcho] != Icmp6Type::EchoRequest)
+    if (size < quotedEcho + EchoField::HeaderSize || data[QuoteOffset + Ip6NextHeader] != NextHeaderIcmp6 ||
+        data[quotedEcho] != Icmp6Type::EchoRequest)
         return false;
     fields.Type = data[EchoField::Type];
     fields.Code = data[EchoField::Code];
     fields.Identifier = Big16(data + quotedEcho + EchoField::Identifier);
     fields.Sequence = Big16(data + quotedEcho + EchoField::Sequence);
+    fields.RequestedAddress.Family = TFamily::V6;
+    std::copy(data + QuoteOffset + Ip6Destination, data + QuoteOffset + Ip6Destination + 16,
+              fields.RequestedAddress.Bytes.begin());
     return true;
 }
 
@@ -148,6 +153,30 @@ bool ReadReturnedRequest(TFamily family, const uint8_t* data, size_t size, TIcmp
     fields.Identifier = Big16(data + EchoField::Identifier);
     fields.Sequence = Big16(data + EchoField::Sequence);
     return true;
+}
+
+bool AnswersEchoRequest(TFamily family, uint8_t type)
+{
+    if (family == TFamily::V6)
+        return type == Icmp6Type::EchoReply || type == Icmp6Type::Unreachable || type == Icmp6Type::PacketTooBig ||
+               type == Icmp6Type::TimeExceeded || type == Icmp6Type::ParameterProblem;
+    return type == IcmpType::EchoReply || type == IcmpType::Unreachable || type == IcmpType::TimeExceeded ||
+           type == IcmpType::ParameterProblem;
+}
+
+TReplyKind KindOfIcmpType(uint8_t type)
+{
+    switch (type) {
+    case IcmpType::EchoReply:
+    case IcmpType::EchoRequest:
+        return TReplyKind::ReplyEcho;
+    case IcmpType::Unreachable:
+        return TReplyKind::ReplyUnreachable;
+    case IcmpType::TimeExceeded:
+        return TReplyKind::ReplyTtlExceeded;
+    default:
+        return TReplyKind::ReplyError;
+    }
 }
 
 TReplyKind KindOfAnswer(TFamily family, uint8_t type)

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "IdIcmpClient/IdRawHeaders.h"
 #include "core/address.h"
+#include "core/icmpheaders.h"
 
 namespace Icmp6Type {
 const uint8_t Unreachable = 1;
@@ -39,6 +39,10 @@ struct TIcmpFields {
     // Read from an IPv4 header, when the message came with one.
     TAddressBytes Source = {0, 0, 0, 0};
     uint8_t Ttl = 0;
+    // Where the request answered went, as the message shows it: an error's
+    // quoted destination; an IPv4 echo reply's source. (An ICMPv6 echo
+    // reply's source comes beside it from the socket.)
+    TNetAddress RequestedAddress;
 };
 
 // An echo request of the family: type, code 0, identifier and sequence in
@@ -49,8 +53,9 @@ std::vector<uint8_t> EchoRequest(TFamily family, uint16_t identifier, uint16_t s
                                  uint8_t fill);
 
 // An IPv4 datagram as a raw socket reads it, its IP header first: an echo
-// reply, or an error message quoting one of our echo requests. False for
-// anything else, or too short.
+// reply, or an error message quoting one of our echo requests, its ICMP
+// checksum verified (the system hands a raw socket what came, unchecked).
+// False for anything else, or too short.
 bool ReadIcmp4Datagram(const uint8_t* data, size_t size, TIcmpFields& fields);
 // An ICMPv6 message as a raw ICMPv6 socket reads it (no IPv6 header): an
 // echo reply, or an error message quoting one of our echo requests.
@@ -61,5 +66,14 @@ bool ReadEchoReply(TFamily family, const uint8_t* data, size_t size, TIcmpFields
 // the error (which says the type and code).
 bool ReadReturnedRequest(TFamily family, const uint8_t* data, size_t size, TIcmpFields& fields);
 
+// Whether an ICMP message of this type answers an echo request: an echo
+// reply, or an error about the request (unreachable, time exceeded, a
+// parameter problem; for ICMPv6 also packet too big). A redirect or a
+// source quench is advice to the sender, not an answer: the gateway
+// forwards the request all the same (RFC 792).
+bool AnswersEchoRequest(TFamily family, uint8_t type);
+
+// The answer's classification by its ICMP type.
+TReplyKind KindOfIcmpType(uint8_t type);
 // How a path trace takes an answer of this type.
 TReplyKind KindOfAnswer(TFamily family, uint8_t type);

@@ -157,7 +157,7 @@ bool ReportHop(TTraceState& state, const TReplyStatus& reply)
 {
     AddHopLine(state, state.SendTick, reply, HopWord(reply.Status));
     TraceNoRoute = reply.NoRoute;
-    return reply.Status == TReplyKind::ReplyTtlExceeded || (reply.Status == TReplyKind::ReplyTimedOut && Tab->KeepGoing);
+    return reply.Status == TReplyKind::ReplyTtlExceeded;
 }
 
 void AddHopLine(TTraceState& state, uint32_t sendTick, const TReplyStatus& reply, const char* word)

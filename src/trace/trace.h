@@ -11,8 +11,7 @@
 #include "core/widgets.h"
 #include "probes/hops.h"
 
-// The controls a trace works on. The tab ends a trace at its first silent
-// hop; the console program may keep going past silent hops.
+// The controls a trace works on.
 struct TTraceTab {
     TWidget& HostEdit;
     TWidget& TimeoutEdit;
@@ -20,7 +19,6 @@ struct TTraceTab {
     TWidget& StartButton;
     TResultList& List;
     TPump& Pump;
-    bool KeepGoing = false;
 };
 
 struct TTraceState {

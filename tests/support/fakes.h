@@ -21,7 +21,7 @@
 #include "probes/echo.h"
 #include "probes/hops.h"
 #include "probes/lookup.h"
-#include "probes/paths.h"
+#include "probes/hoprequests.h"
 
 class TFakeWidget : public TWidget {
 public:

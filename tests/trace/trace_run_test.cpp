@@ -42,7 +42,7 @@ protected:
     {
         resolver.Addresses = {{"10.78.3.2", {10, 78, 3, 2}}, {"target", {10, 78, 3, 2}}};
         BindResolver(sharedResolver);
-        BindTraceTab({host, timeout, maxHops, start, list, pump, false}, probe);
+        BindTraceTab({host, timeout, maxHops, start, list, pump}, probe);
         probe.Replies = {Answer(TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64),
                          Answer(TReplyKind::ReplyTtlExceeded, "10.78.2.2", 63),
                          Answer(TReplyKind::ReplyEcho, "10.78.3.2", 62)};

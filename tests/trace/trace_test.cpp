@@ -130,7 +130,7 @@ TEST_F(TraceTab, WithoutARawSocketTheIcmpServiceFindsTheSameRoutes)
     TRefusingStack stack;
     TWinTraceProbe probe([&stack]() -> TIdStack& { return stack; });
     BindTraceTab({*f().TraceHostEdit, *f().TraceTimeoutEdit, *f().TraceMaxHopsEdit, *f().TraceStartButton,
-                  *f().TraceList, *f().Pump, false},
+                  *f().TraceList, *f().Pump},
                  probe);
     ExpectRoutes([this, &stack](const char* host, const char* timeout) {
         stack.Refusals = 0;
@@ -165,7 +165,7 @@ TEST_F(TraceTab, BehindAFirewallThatSilencesRawSocketsTheIcmpServiceFindsTheSame
     TSilencingStack stack;
     TWinTraceProbe probe([&stack]() -> TIdStack& { return stack; });
     BindTraceTab({*f().TraceHostEdit, *f().TraceTimeoutEdit, *f().TraceMaxHopsEdit, *f().TraceStartButton,
-                  *f().TraceList, *f().Pump, false},
+                  *f().TraceList, *f().Pump},
                  probe);
     ExpectRoutes([this, &stack](const char* host, const char* timeout) {
         stack.RawSends = 0;

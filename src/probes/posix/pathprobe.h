@@ -5,7 +5,7 @@
 #include <map>
 
 #include "icmpsocket.h"
-#include "probes/paths.h"
+#include "probes/hoprequests.h"
 
 class TPosixPathProbe : public TPathProbe {
 public:

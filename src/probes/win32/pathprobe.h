@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "icmp6service.h"
-#include "probes/paths.h"
+#include "probes/hoprequests.h"
 
 class TWinPathProbe : public TPathProbe {
 public:

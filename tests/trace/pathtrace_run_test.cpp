@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fakes.h"
-#include "trace/paths.h"
+#include "trace/pathtrace.h"
 #include "trace/trace.h"
 
 namespace {

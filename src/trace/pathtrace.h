@@ -12,7 +12,7 @@
 #include "core/address.h"
 #include "core/pump.h"
 #include "core/widgets.h"
-#include "probes/paths.h"
+#include "probes/hoprequests.h"
 
 struct TPathSettings {
     int32_t TimeoutMs = 5000;  // the longest wait of a request

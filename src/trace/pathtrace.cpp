@@ -1,4 +1,4 @@
-#include "paths.h"
+#include "pathtrace.h"
 
 #include <algorithm>
 #include <cmath>

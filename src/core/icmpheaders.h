@@ -1,0 +1,60 @@
+// The layouts of the IPv4 and ICMP headers that the packet readers and the
+// echo client share, and how an answer to an echo request is classified.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace IcmpType {
+const uint8_t EchoReply = 0;
+const uint8_t Unreachable = 3;
+const uint8_t SourceQuench = 4;
+const uint8_t Redirect = 5;
+const uint8_t EchoRequest = 8;
+const uint8_t TimeExceeded = 11;
+const uint8_t ParameterProblem = 12;
+}
+
+// Codes of a destination-unreachable message.
+namespace UnreachableCode {
+const uint8_t Net = 0;
+const uint8_t Host = 1;
+const uint8_t Port = 3;
+const uint8_t FragmentationNeeded = 4;
+}
+
+// Fields of an echo request or reply, counted from the ICMP message's start.
+namespace EchoField {
+const size_t Type = 0;
+const size_t Code = 1;
+const size_t Checksum = 2;
+const size_t Identifier = 4;
+const size_t Sequence = 6;
+const size_t Stamp = 8;
+const size_t Payload = 20;
+const size_t HeaderSize = 8;
+}
+
+// Fields of the IPv4 header.
+namespace IpField {
+const size_t Ttl = 8;
+const size_t Protocol = 9;
+const size_t Source = 12;
+const size_t Destination = 16;
+const size_t MinHeaderSize = 20;
+}
+
+enum class TReplyKind : uint8_t {
+    ReplyEcho = 0,
+    ReplyError = 1,
+    ReplyTimedOut = 2,
+    ReplyUnreachable = 3,
+    ReplyTtlExceeded = 4,
+};
+
+// Where the ICMP message starts in a datagram read with its IP header: four
+// times the header length nibble.
+inline size_t IcmpOffset(const uint8_t* datagram)
+{
+    return 4u * (datagram[0] & 0x0F);
+}
