@@ -40,7 +40,16 @@ const uint16_t GetNeighbours = 30;  // RTM_GETNEIGH
 const uint16_t NewNeighbour = 28;   // RTM_NEWNEIGH
 const uint16_t Done = 3;            // NLMSG_DONE
 const uint16_t Error = 2;           // NLMSG_ERROR
-const uint16_t Reachable = 0x02;    // NUD_REACHABLE: confirmed lately
+// NUD_* states (rtnetlink(7)) whose entry holds a device's link-layer
+// address: confirmed lately (REACHABLE), or not lately but not since
+// doubted (STALE, DELAY, PROBE, which a LAN's table mostly holds), or set by
+// hand (PERMANENT). INCOMPLETE and FAILED hold none worth listing.
+const uint16_t Reachable = 0x02;
+const uint16_t Stale = 0x04;
+const uint16_t Delay = 0x08;
+const uint16_t Probe = 0x10;
+const uint16_t Permanent = 0x80;
+const uint16_t HoldsLinkAddress = Reachable | Stale | Delay | Probe | Permanent;
 }
 
 // The request of a dump of the IPv4 neighbour table.

@@ -79,8 +79,11 @@ public:
                 device.HasMac = true;
                 device.Mac = seen.Mac;
             }
+            // A round trip is an answer's to our request: an ARP packet may
+            // be one the device broadcast by itself.
             auto asked = askedAt_.find(seen.Address);
-            if (!device.Answered && seen.AtUs != 0 && asked != askedAt_.end() && seen.AtUs >= asked->second) {
+            bool answer = seen.By == SeenByEcho || seen.By == SeenByTcp;
+            if (!device.Answered && answer && seen.AtUs != 0 && asked != askedAt_.end() && seen.AtUs >= asked->second) {
                 device.Answered = true;
                 device.RttUs = seen.AtUs - asked->second;
             }

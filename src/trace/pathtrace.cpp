@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 #include "trace/trace.h"
 
@@ -77,6 +78,10 @@ public:
     uint64_t SlowestUs() const { return slowestUs_; }
     // Nothing is in flight and nothing more will be sent.
     bool Finished() const { return inFlight_.empty() && lastSent_ >= SendLimit(); }
+
+    // Answers to requests no longer waited for (given up, or of an earlier
+    // round), taken since the last call.
+    std::vector<THopAnswer> TakeLate() { return std::exchange(late_, {}); }
 
     // Sends what may go, waits up to a frame for answers, and settles the
     // hops whose answer came or whose wait is over.
@@ -161,8 +166,10 @@ private:
     void Take(const THopAnswer& answer)
     {
         auto found = inFlight_.find(answer.Probe);
-        if (found == inFlight_.end())
+        if (found == inFlight_.end()) {
+            late_.push_back(answer);
             return;
+        }
         int hop = found->second;
         THop& state = Hop(hop);
         state.Answer = answer;
@@ -213,6 +220,7 @@ private:
     uint64_t quietSinceUs_;  // the latest answer, or the first send
     uint64_t slowestUs_ = 0;
     std::map<uint32_t, int> inFlight_;  // request number → hop
+    std::vector<THopAnswer> late_;
 };
 
 std::string AddressOf(const THop& hop, TFamily family)
@@ -253,12 +261,65 @@ bool RunToEnd(THopAsker& asker, TPump& pump)
     return true;
 }
 
+void Count(THopStats& stats, const THopAnswer& answer, uint64_t roundTripUs)
+{
+    if (!stats.Answered) {
+        stats.Answered = true;
+        stats.Address = answer.Source;
+    }
+    stats.Add(roundTripUs);
+}
+
+// A report's requests given up before their whole wait (a later round gives
+// up at the near wait of the path's round trip, so that silent hops cost
+// little): an answer that still comes within the whole wait counts for its
+// hop, as mtr counts it, however much slower the path has become.
+class TLateAnswers {
+public:
+    explicit TLateAnswers(uint64_t waitUs) : waitUs_(waitUs) {}
+
+    void Expect(const THop& hop, THopStats& stats) { waiting_[hop.Probe] = {&stats, hop.SentUs}; }
+
+    void Take(const std::vector<THopAnswer>& answers)
+    {
+        for (const THopAnswer& answer : answers) {
+            auto found = waiting_.find(answer.Probe);
+            if (found == waiting_.end())
+                continue;
+            uint64_t roundTripUs = answer.AtUs - found->second.SentUs;
+            if (roundTripUs <= waitUs_)
+                Count(*found->second.Stats, answer, roundTripUs);
+            waiting_.erase(found);
+        }
+    }
+
+    // When the last request of a hop that has answered before may still be
+    // answered; 0 when none is waited for. A hop that never answered is a
+    // silent router: its requests are not waited out.
+    uint64_t LastDeadline() const
+    {
+        uint64_t last = 0;
+        for (const auto& [probe, request] : waiting_)
+            if (request.Stats->Answered)
+                last = std::max(last, request.SentUs + waitUs_);
+        return last;
+    }
+
+private:
+    struct TRequest {
+        THopStats* Stats;
+        uint64_t SentUs;
+    };
+    uint64_t waitUs_;
+    std::map<uint32_t, TRequest> waiting_;
+};
+
 // Waits, with the pump running, until the probe's clock reads until: false
-// when the host went away first. Answers that come meanwhile are late.
-bool WaitUntil(TPathProbe& probe, uint64_t until, TPump& pump)
+// when the host went away first. The answers that come meanwhile are late.
+bool WaitUntil(TPathProbe& probe, uint64_t until, TPump& pump, TLateAnswers& late)
 {
     for (uint64_t now = probe.NowUs(); now < until; now = probe.NowUs()) {
-        probe.Await(static_cast<int32_t>((std::min(until - now, FrameUs) + 999) / 1000));
+        late.Take(probe.Await(static_cast<int32_t>((std::min(until - now, FrameUs) + 999) / 1000)));
         pump.Pump();
         if (pump.Ending())
             return false;
@@ -266,18 +327,30 @@ bool WaitUntil(TPathProbe& probe, uint64_t until, TPump& pump)
     return true;
 }
 
-void Record(THopStats& stats, const THop& hop)
+// Waits for the answers still expected, up to the end of their wait: false
+// when the host went away first.
+bool AwaitLate(TPathProbe& probe, TPump& pump, TLateAnswers& late)
+{
+    for (uint64_t now = probe.NowUs(), until; (until = late.LastDeadline()) > now; now = probe.NowUs()) {
+        late.Take(probe.Await(static_cast<int32_t>((std::min(until - now, FrameUs) + 999) / 1000)));
+        pump.Pump();
+        if (pump.Ending())
+            return false;
+    }
+    return true;
+}
+
+// A hop's request of one round: an answer counts at once, a request given
+// up may still be answered late.
+void Record(THopStats& stats, const THop& hop, TLateAnswers& late)
 {
     if (hop.State == THopState::Unsent)
         return;
     ++stats.Sent;
-    if (hop.State != THopState::Answered || hop.NoRoute)
-        return;
-    if (!stats.Answered) {
-        stats.Answered = true;
-        stats.Address = hop.Answer.Source;
-    }
-    stats.Add(hop.RoundTripUs());
+    if (hop.State == THopState::Silent)
+        late.Expect(hop, stats);
+    if (hop.State == THopState::Answered && !hop.NoRoute)
+        Count(stats, hop.Answer, hop.RoundTripUs());
 }
 
 std::string Fixed(double value, int width)
@@ -370,12 +443,15 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
     TPathReport report;
     const uint64_t waitUs = static_cast<uint64_t>(std::max(settings.TimeoutMs, 0)) * 1000;
     uint32_t nextProbe = 0;
+    TLateAnswers late(waitUs);
 
-    // The first round finds where the path ends.
+    // The first round finds where the path ends, past silent hops as a
+    // trace that keeps going does.
     THopAsker::TRules discovery;
     discovery.Last = std::max(settings.MaxHops - 1, 0);
     discovery.WaitUs = waitUs;
     discovery.EndEarly = true;
+    discovery.SendRestOnSilence = true;
     uint64_t roundStart = probe.NowUs();
     THopAsker first(probe, nextProbe, discovery);
     bool finished = RunToEnd(first, pump);
@@ -388,11 +464,12 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
         if (report.End == TPathEnd::Silent)
             report.SilentAfter = first.Reach();
     }
+    report.Hops.resize(static_cast<size_t>(std::max(end, 0)));
     for (int hop = 1; hop <= end; ++hop) {
-        report.Hops.emplace_back();
-        report.Hops.back().Hop = hop;
-        Record(report.Hops.back(), first.At(hop));
+        report.Hops[static_cast<size_t>(hop - 1)].Hop = hop;
+        Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), late);
     }
+    late.Take(first.TakeLate());
     if (!finished)
         return report;
 
@@ -403,7 +480,7 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
     later.Ramp = false;
     later.PathRoundTripUs = std::max<uint64_t>(first.SlowestUs(), 1);
     for (int round = 2; round <= rounds; ++round) {
-        if (round > PathRounds::Burst && !WaitUntil(probe, roundStart + PathRounds::IntervalUs, pump)) {
+        if (round > PathRounds::Burst && !WaitUntil(probe, roundStart + PathRounds::IntervalUs, pump, late)) {
             report.End = TPathEnd::Stopped;
             return report;
         }
@@ -414,11 +491,14 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
             return report;
         }
         for (THopStats& hop : report.Hops)
-            Record(hop, asker.At(hop.Hop));
+            Record(hop, asker.At(hop.Hop), late);
+        late.Take(asker.TakeLate());
         if (report.End != TPathEnd::Target && end >= 1 && asker.At(end).State == THopState::Answered &&
             asker.At(end).Answer.Kind == TReplyKind::ReplyEcho)
             report.End = TPathEnd::Target;
     }
+    if (!AwaitLate(probe, pump, late))
+        report.End = TPathEnd::Stopped;
     return report;
 }
 

@@ -62,10 +62,9 @@ TEST_P(ConsoleDiscover, FindsEveryDeviceOfTheSegmentAndNothingElse)
         const nlohmann::json& device = found[address];
         ExpectFoundAs(expected, device);
         EXPECT_EQ(address == SegmentNamed ? "nas.segment.test" : "", device["name"]);
-        // Only the kernel's table, which keeps no time, shows a device to
-        // an unprivileged user that answers nothing but ARP.
-        bool timed = std::string(expected.seenBy) != "arp" || !GetParam();
-        EXPECT_EQ(timed, device["rtt_ms"].is_number());
+        // A round trip is an echo's or a connect's: a device that answers
+        // nothing but ARP has none.
+        EXPECT_EQ(std::string(expected.seenBy) != "arp", device["rtt_ms"].is_number());
     }
     const nlohmann::json& self = found[SegmentSelf];
     EXPECT_EQ(OwnMac(), self["mac"]);

@@ -525,7 +525,7 @@ TEST_F(ConsoleProgram, DiscoverListsTheDevicesWithNamesAndVendors)
     EXPECT_EQ(26u, devices.Asked.size());
     EXPECT_EQ(devices.Opens, devices.Closes);
     EXPECT_EQ("IP          MAC                Vendor                   Seen      RTT     Name\n"
-              "127.0.0.10  b8:27:eb:00:00:10  Raspberry Pi Foundation  echo,arp  0.9 ms  ten\n"
+              "127.0.0.10  b8:27:eb:00:00:10  Raspberry Pi Foundation  echo,arp  1.5 ms  ten\n"
               "127.0.0.20                                              tcp       0.3 ms\n",
               console.Out);
 
@@ -536,7 +536,7 @@ TEST_F(ConsoleProgram, DiscoverListsTheDevicesWithNamesAndVendors)
     EXPECT_EQ(1000, document["parameters"]["timeout_ms"]);
     ASSERT_EQ(1u, document["results"].size());
     EXPECT_EQ((TJson{{"address", "127.0.0.10"}, {"name", "ten"}, {"mac", "b8:27:eb:00:00:10"},
-                     {"vendor", "Raspberry Pi Foundation"}, {"seen_by", "echo,arp"}, {"rtt_ms", 0.9}}),
+                     {"vendor", "Raspberry Pi Foundation"}, {"seen_by", "echo,arp"}, {"rtt_ms", 1.5}}),
               document["results"][0]);
 
     EXPECT_EQ(ExitNoAnswer, Run({"discover", "127.0.0.", "40", "50"}));

@@ -54,11 +54,14 @@ TEST_F(Discovery, DevicesAreListedOnceInAddressOrderWithEveryWayTheyShowed)
     ASSERT_EQ(3u, devices.size());
     EXPECT_EQ(Net + 10, devices[0].Address);
     EXPECT_EQ(SeenByTcp | SeenByArp, devices[0].SeenBy);
-    EXPECT_EQ(400u, devices[0].RttUs);
+    // An ARP packet, first as it may be, is no answer to a request of ours:
+    // the round trip is the connect's.
+    EXPECT_EQ(700u, devices[0].RttUs);
     EXPECT_TRUE(devices[0].HasMac);
     EXPECT_EQ(PiMac, devices[0].Mac);
     EXPECT_EQ(Net + 12, devices[1].Address);
     EXPECT_EQ(SeenByArp, devices[1].SeenBy);
+    EXPECT_FALSE(devices[1].Answered);
     EXPECT_EQ(Net + 20, devices[2].Address);
     EXPECT_EQ(SeenByEcho | SeenByTcp, devices[2].SeenBy);
     EXPECT_EQ(900u, devices[2].RttUs);
@@ -97,6 +100,7 @@ TEST_F(Discovery, TheNeighbourTableAddsDevicesAndMacs)
     EXPECT_TRUE(devices[0].Answered);
     EXPECT_EQ(Net + 7, devices[1].Address);
     EXPECT_EQ(SeenByArp, devices[1].SeenBy);
+    EXPECT_FALSE(devices[1].Answered);
     EXPECT_FALSE(devices[1].Answered);
 }
 

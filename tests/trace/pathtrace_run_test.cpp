@@ -27,12 +27,15 @@ protected:
     }
     static std::string Router(int hop) { return "10.90.0." + std::to_string(hop); }
 
+    // A run on the fake clock that never ends fails here, not at the test
+    // runner's limit.
     TPathEnd Trace(bool keepGoing, int32_t maxHops = 40, int32_t timeoutMs = 5000)
     {
         TPathSettings settings;
         settings.KeepGoing = keepGoing;
         settings.MaxHops = maxHops;
         settings.TimeoutMs = timeoutMs;
+        TWatchdog watchdog(std::chrono::seconds(10), "a trace on the fake clock");
         return TracePath(probe, TFamily::V4, settings, list, pump);
     }
     // The hop lines, without the header.
@@ -88,6 +91,19 @@ TEST_F(PathRun, SilentMiddleHopsAreGivenUpOnceAFartherHopAnswered)
     EXPECT_EQ("0.0.0.0          70      0     TIMEOUT", hops[3]);
     EXPECT_EQ("10.90.5.2        7       58    OK", hops[6]);
     EXPECT_LE(probe.Now, 100000u);
+}
+
+// The same when the hop that answered is the last one asked (the hop limit
+// is just past the target): the silent hop below it waits the near wait.
+TEST_F(PathRun, ASilentHopJustBelowTheLastAskedIsGivenUpEarlyToo)
+{
+    Chain(2);
+    probe.Hops.erase(2);
+    EXPECT_EQ(TPathEnd::Target, Trace(true, 4));
+    EXPECT_EQ(3, probe.Sent.back().Ttl);
+    EXPECT_EQ((std::vector<std::string>{"10.90.0.1        1       64    OK", "0.0.0.0          50      0     TIMEOUT",
+                                        "10.90.5.2        3       62    OK"}),
+              Hops());
 }
 
 // Without --keep-going the tab's rule: the first silent hop ends the trace
@@ -195,10 +211,19 @@ TEST(PathLines, AnIpv6AddressHasAColumnWideEnoughForIt)
 
 class PathReport : public PathRun {
 protected:
-    TPathReport Report(int rounds)
+    TPathReport Report(int rounds, int32_t timeoutMs = 5000)
     {
         TPathSettings settings;
+        settings.TimeoutMs = timeoutMs;
+        TWatchdog watchdog(std::chrono::seconds(10), "a report on the fake clock");
         return ReportPath(probe, settings, rounds, pump);
+    }
+    std::vector<std::string> Texts(const TPathReport& report) const
+    {
+        std::vector<std::string> texts;
+        for (const TResultLine& line : ReportLines(report, false))
+            texts.push_back(line.Text.substr(0, 33));
+        return texts;
     }
 };
 
@@ -267,6 +292,70 @@ TEST_F(PathReport, ASilentTailIsAskedAFewHopsPastTheLastAnswer)
     EXPECT_EQ(4, report.SilentAfter);
     EXPECT_EQ(static_cast<size_t>(4 + PathRounds::SilentTail), report.Hops.size());
     EXPECT_EQ(0, probe.SentTo[4 + PathRounds::SilentTail + 1] - 1);
+}
+
+// The path's end is found past silent routers, as a trace that keeps
+// going finds it: four of them between the first router and the target.
+TEST_F(PathReport, TheTargetIsFoundBehindFourSilentRouters)
+{
+    Chain(5);
+    for (int hop = 2; hop <= 5; ++hop)
+        probe.Hops.erase(hop);
+    TPathReport report = Report(3);
+    EXPECT_EQ(TPathEnd::Target, report.End);
+    EXPECT_EQ((std::vector<std::string>{"Hop  Address          Loss%  Sent", "  1  10.90.0.1         0.0%     3",
+                                        "  2  ???             100.0%     3", "  3  ???             100.0%     3",
+                                        "  4  ???             100.0%     3", "  5  ???             100.0%     3",
+                                        "  6  10.90.5.2         0.0%     3"}),
+              Texts(report));
+}
+
+// A path that becomes 200 ms slower after the first rounds: later rounds
+// give up at the near wait of the first round's round trips, but an answer
+// that comes within the request's whole wait is an answer; one that comes
+// after it is lost.
+TEST_F(PathReport, AnAnswerWithinItsWaitCountsHoweverMuchSlowerThePathBecame)
+{
+    for (int32_t timeoutMs : {5000, 150}) {
+        probe = TFakePathProbe();
+        Chain(2);
+        probe.OnAwait = [this] {
+            if (probe.Now >= 500000 && probe.Hops[1].AfterUs < 200000)
+                for (auto& [ttl, hop] : probe.Hops)
+                    hop.AfterUs += 200000;
+        };
+        TPathReport report = Report(10, timeoutMs);
+        ASSERT_EQ(3u, report.Hops.size()) << timeoutMs;
+        for (const THopStats& hop : report.Hops) {
+            EXPECT_EQ(10u, hop.Sent) << hop.Hop;
+            EXPECT_EQ(timeoutMs == 5000 ? 10u : 5u, hop.Received) << hop.Hop << ", -w " << timeoutMs;
+        }
+        EXPECT_EQ(timeoutMs == 5000 ? 203000u : 3000u, report.Hops[2].WorstUs) << timeoutMs;
+    }
+}
+
+// Loss in tenths of a percent: one request of three lost is 33.3 %.
+TEST_F(PathReport, LossIsShownToATenthOfAPercent)
+{
+    Chain(2);
+    probe.Drops = [](int ttl, int nth) { return ttl == 2 && nth == 2; };
+    TPathReport report = Report(3);
+    EXPECT_NEAR(100.0 / 3, report.Hops[1].LossPercent(), 1e-9);
+    EXPECT_EQ("  2  10.90.0.2        33.3%     3", Texts(report)[2]);
+}
+
+// Routers answering out of hop order (the nearest slowest): the path is
+// known to answer as far as its farthest answer, whatever came last.
+TEST_F(PathReport, AnswersOutOfHopOrderDoNotShortenThePath)
+{
+    Chain(3);
+    probe.Hops.erase(4);
+    for (int hop = 1; hop <= 3; ++hop)
+        probe.Hops[hop].AfterUs = 1000u * static_cast<uint64_t>(10 - 3 * hop);
+    TPathReport report = Report(2);
+    EXPECT_EQ(TPathEnd::Silent, report.End);
+    EXPECT_EQ(3, report.SilentAfter);
+    EXPECT_EQ(static_cast<size_t>(3 + PathRounds::SilentTail), report.Hops.size());
 }
 
 } // namespace

@@ -120,9 +120,14 @@ bool FindSegment(uint32_t first, uint32_t last, TSegment& segment)
 }
 
 // A packet socket for ARP on the interface: root's (CAP_NET_RAW) only.
+// packet(7): opened with protocol 0 it receives nothing until it is bound,
+// and bound it receives only that interface's frames (index 0 would mean
+// every interface).
 int OpenArpSocket(int interface)
 {
-    int s = socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, htons(ETH_P_ARP));
+    if (interface <= 0)
+        return -1;
+    int s = socket(AF_PACKET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
         return -1;
     sockaddr_ll at = {};
@@ -189,6 +194,7 @@ void TPosixDeviceProbe::Close()
 {
     icmp_.Close();
     echo_ = false;
+    unsentEchoes_.clear();
     if (arp_ >= 0)
         close(arp_);
     arp_ = -1;
@@ -223,12 +229,27 @@ void TPosixDeviceProbe::Connect(uint32_t address, int port)
     }
 }
 
+// An echo request never waits for room in the socket's buffer (hundreds of
+// neighbours still unresolved hold their requests there): one that finds
+// none is sent again once there is.
+bool TPosixDeviceProbe::SendEcho(uint32_t address)
+{
+    int failure = icmp_.Send(TNetAddress::V4(Ipv4Bytes(address)),
+                             EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0), 0,
+                             MSG_DONTWAIT);
+    return failure != EAGAIN && failure != EWOULDBLOCK && failure != ENOBUFS;
+}
+
+void TPosixDeviceProbe::SendWaitingEchoes()
+{
+    while (!unsentEchoes_.empty() && SendEcho(unsentEchoes_.front()))
+        unsentEchoes_.pop_front();
+}
+
 void TPosixDeviceProbe::Ask(uint32_t address)
 {
-    if (echo_) {
-        icmp_.Send(TNetAddress::V4(Ipv4Bytes(address)),
-                   EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0), 0);
-    }
+    if (echo_ && (!unsentEchoes_.empty() || !SendEcho(address)))
+        unsentEchoes_.push_back(address);
     if (arp_ >= 0) {
         std::vector<uint8_t> request = ArpRequest(ownMac_, ownAddress_, address);
         sockaddr_ll to = {};
@@ -263,8 +284,8 @@ void TPosixDeviceProbe::ReadArp(std::vector<TSighting>& seen)
     ssize_t got;
     while ((got = recvfrom(arp_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
         TArpSender sender;
-        if (from.sll_pkttype != PACKET_OUTGOING && ReadArpSender(packet, static_cast<size_t>(got), sender) &&
-            sender.Address != ownAddress_) {
+        if (from.sll_ifindex == interface_ && from.sll_pkttype != PACKET_OUTGOING &&
+            ReadArpSender(packet, static_cast<size_t>(got), sender) && sender.Address != ownAddress_) {
             TSighting sighting = Seen(sender.Address, SeenByArp);
             sighting.HasMac = true;
             sighting.Mac = sender.Mac;
@@ -291,15 +312,17 @@ std::vector<TSighting> TPosixDeviceProbe::Await(int32_t waitMs)
 {
     std::vector<TSighting> seen;
     seen.swap(atOnce_);
+    SendWaitingEchoes();
     std::vector<pollfd> waits;
     if (echo_)
-        waits.push_back({icmp_.Handle(), POLLIN, 0});
+        waits.push_back({icmp_.Handle(), static_cast<short>(POLLIN | (unsentEchoes_.empty() ? 0 : POLLOUT)), 0});
     if (arp_ >= 0)
         waits.push_back({arp_, POLLIN, 0});
     const size_t firstConnect = waits.size();
     for (const auto& connect : connects_)
         waits.push_back({connect.first, POLLOUT, 0});
-    if (poll(waits.data(), waits.size(), seen.empty() ? waitMs : 0) <= 0)
+    bool held = echo_ && icmp_.HoldsAnswers();
+    if (poll(waits.data(), waits.size(), seen.empty() && !held ? waitMs : 0) <= 0 && !held)
         return seen;
     if (echo_)
         ReadEchoReplies(seen);
@@ -318,7 +341,7 @@ void TPosixDeviceProbe::Forget(uint32_t address)
     CloseConnectsTo(connects_, address, CloseAtOnce);
 }
 
-// The kernel's entries confirmed lately, and this machine's own address on
+// The kernel's entries that hold a MAC, and this machine's own address on
 // the segment.
 std::vector<TSighting> TPosixDeviceProbe::Neighbours()
 {
@@ -332,7 +355,7 @@ std::vector<TSighting> TPosixDeviceProbe::Neighbours()
     own.Mac = ownMac_;
     seen.push_back(own);
     for (const TNeighbour& neighbour : DumpNeighbours()) {
-        if (!(neighbour.State & Netlink::Reachable))
+        if (!(neighbour.State & Netlink::HoldsLinkAddress))
             continue;
         TSighting entry;
         entry.Address = neighbour.Address;

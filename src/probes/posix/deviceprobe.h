@@ -4,6 +4,7 @@
 // socket (root only) and the kernel's neighbour table over netlink.
 #pragma once
 
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     uint64_t NowUs() override { return MonotonicUs(); }
 
 private:
+    bool SendEcho(uint32_t address);
+    void SendWaitingEchoes();
     void Connect(uint32_t address, int port);
     void ReadEchoReplies(std::vector<TSighting>& seen);
     void ReadArp(std::vector<TSighting>& seen);
@@ -30,6 +33,7 @@ private:
 
     TIcmpSocket icmp_;
     bool echo_ = false;
+    std::deque<uint32_t> unsentEchoes_;  // found no room in the socket's buffer
     // The interface whose network holds the range, if one does.
     bool local_ = false;
     int interface_ = 0;

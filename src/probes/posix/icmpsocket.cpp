@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -21,17 +23,26 @@
 namespace {
 
 const int On = 1;
-// Sends of a datagram socket that may fail for an earlier request's error.
-const int SendAttempts = 3;
+// Sends of a datagram socket that may fail with the pending error of an
+// earlier request's answer: each failed attempt takes one such error off
+// the socket, so a failure that stays is the system's own.
+const int SendAttempts = 4;
 // Any datagram fits.
 const size_t BufferSize = 65535;
-// What a raw IPv4 socket takes in: echo replies and the errors that may
-// answer a request, not the echo requests that cross this host (our own
-// included).
-const uint32_t Answers4 = 1u << IcmpType::EchoReply | 1u << IcmpType::Unreachable | 1u << IcmpType::SourceQuench |
-                          1u << IcmpType::Redirect | 1u << IcmpType::TimeExceeded | 1u << IcmpType::ParameterProblem;
+// What a raw IPv4 socket takes in: echo replies and the errors that answer
+// a request; not the echo requests that cross this host (our own
+// included), nor redirects and source quenches, which are advice.
+const uint32_t Answers4 = 1u << IcmpType::EchoReply | 1u << IcmpType::Unreachable | 1u << IcmpType::TimeExceeded |
+                          1u << IcmpType::ParameterProblem;
 const uint8_t Answers6[] = {Icmp6Type::EchoReply, Icmp6Type::Unreachable, Icmp6Type::PacketTooBig,
                             Icmp6Type::TimeExceeded, Icmp6Type::ParameterProblem};
+
+// A control message's data, when the message holds at least size bytes of
+// it: cmsg(3) gives no other guarantee.
+const unsigned char* ControlData(const cmsghdr* item, size_t size)
+{
+    return item->cmsg_len >= CMSG_LEN(size) ? CMSG_DATA(item) : nullptr;
+}
 
 int Domain(TFamily family)
 {
@@ -47,14 +58,52 @@ int Protocol(TFamily family)
 // reports beside a message.
 uint8_t TtlOf(msghdr& message)
 {
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item))
-        if ((item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL) ||
-            (item->cmsg_level == IPPROTO_IPV6 && item->cmsg_type == IPV6_HOPLIMIT)) {
-            int ttl = 0;
-            std::memcpy(&ttl, CMSG_DATA(item), sizeof ttl);
-            return static_cast<uint8_t>(ttl);
+    int ttl = 0;
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
+        bool isTtl = (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_TTL) ||
+                     (item->cmsg_level == IPPROTO_IPV6 && item->cmsg_type == IPV6_HOPLIMIT);
+        const unsigned char* data = isTtl ? ControlData(item, sizeof ttl) : nullptr;
+        if (data) {
+            std::memcpy(&ttl, data, sizeof ttl);
+            break;
         }
-    return 0;
+    }
+    return static_cast<uint8_t>(ttl);
+}
+
+// The ICMP error the system read beside a returned request, and the router
+// that sent it (unspecified when the message did not hold its address).
+bool ReadExtendedError(msghdr& message, sock_extended_err& error, TNetAddress& offender)
+{
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
+        bool isError = (item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_RECVERR) ||
+                       (item->cmsg_level == IPPROTO_IPV6 && item->cmsg_type == IPV6_RECVERR);
+        const unsigned char* data = isError ? ControlData(item, sizeof error) : nullptr;
+        if (!data)
+            continue;
+        std::memcpy(&error, data, sizeof error);
+        sockaddr_storage from = {};
+        size_t room = item->cmsg_len - CMSG_LEN(sizeof error);
+        std::memcpy(&from, data + sizeof error, std::min(room, sizeof from));
+        bool whole = (from.ss_family == AF_INET && room >= sizeof(sockaddr_in)) ||
+                     (from.ss_family == AF_INET6 && room >= sizeof(sockaddr_in6));
+        offender = whole ? FromSocketAddress(reinterpret_cast<const sockaddr*>(&from)) : TNetAddress();
+        return true;
+    }
+    return false;
+}
+
+bool WouldBlock(int error)
+{
+    return error == EAGAIN || error == EWOULDBLOCK;
+}
+
+uint16_t RandomIdentifier()
+{
+    uint16_t value = 0;
+    if (getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value))
+        value = static_cast<uint16_t>(getpid() ^ MonotonicUs());
+    return value;
 }
 
 void Fill(TIcmpSocket::TAnswer& answer, const TIcmpFields& fields)
@@ -83,6 +132,11 @@ uint64_t MonotonicUs()
 bool IsNoRoute(int error)
 {
     return error == ENETUNREACH || error == EHOSTUNREACH;
+}
+
+bool SameAddress(const TNetAddress& a, const TNetAddress& b)
+{
+    return a.Family == b.Family && a.Bytes == b.Bytes;
 }
 
 void TIcmpSocket::Open(TFamily family)
@@ -115,6 +169,8 @@ void TIcmpSocket::Open(TFamily family)
         setsockopt(socket_, IPPROTO_IP, IP_RECVTTL, &On, sizeof On);
     }
     ttl_ = 0;
+    rawIdentifier_ = RandomIdentifier();
+    drained_.clear();
     buffer_.assign(BufferSize, 0);
 }
 
@@ -128,7 +184,7 @@ void TIcmpSocket::Close()
 uint16_t TIcmpSocket::Identifier() const
 {
     if (raw_)
-        return static_cast<uint16_t>(getpid());
+        return rawIdentifier_;
     sockaddr_storage local = {};
     socklen_t length = sizeof local;
     getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &length);
@@ -148,7 +204,7 @@ void TIcmpSocket::SetTtl(int ttl)
     ttl_ = ttl;
 }
 
-int TIcmpSocket::Send(const TNetAddress& destination, const std::vector<uint8_t>& request, int ttl)
+int TIcmpSocket::Send(const TNetAddress& destination, const std::vector<uint8_t>& request, int ttl, int flags)
 {
     if (destination.IsUnspecified())
         return EDESTADDRREQ;
@@ -156,24 +212,35 @@ int TIcmpSocket::Send(const TNetAddress& destination, const std::vector<uint8_t>
     sockaddr_storage to;
     socklen_t length = ToSocketAddress(destination, 0, to);
     // A datagram socket hands the error that answered an earlier request
-    // (time exceeded, unreachable) to the next send, as its failure, and
-    // sends nothing: the send is made again. Only a failure that stays is
-    // the system's own.
+    // (time exceeded, unreachable, even a redirect) to the next send, as
+    // its failure, and sends nothing: the answers queued are kept, and the
+    // send is made again. Only a failure that stays is the system's own.
     int failure = 0;
     for (int attempt = 0; attempt < (raw_ ? 1 : SendAttempts); ++attempt) {
-        failure = sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to), length) >= 0
-                      ? 0
-                      : errno;
-        if (!IsNoRoute(failure))
+        bool sent = sendto(socket_, request.data(), request.size(), flags, reinterpret_cast<const sockaddr*>(&to),
+                           length) >= 0;
+        failure = sent ? 0 : errno;
+        if (sent || WouldBlock(failure))
             break;
+        DrainErrors();
     }
     return failure;
+}
+
+void TIcmpSocket::DrainErrors()
+{
+    if (raw_)
+        return;
+    TAnswer answer;
+    while (ReceiveError(answer))
+        if (answer.Arrived)
+            drained_.push_back(answer);
 }
 
 bool TIcmpSocket::WaitReadable(int32_t ms)
 {
     pollfd ready = {socket_, POLLIN, 0};
-    return poll(&ready, 1, ms) > 0;
+    return HoldsAnswers() || poll(&ready, 1, ms) > 0;
 }
 
 TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TNetAddress& destination, const std::vector<uint8_t>& request,
@@ -201,7 +268,7 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TNetAddress& destination, const
             TAnswer got;
             if (!ReceiveOne(got))
                 break;
-            if (got.Arrived && got.Sequence == sequence)
+            if (got.Arrived && got.Sequence == sequence && SameAddress(got.RequestedAddress, destination))
                 return got;
         }
         if (wait.Remaining(MonotonicMs()) == 0)
@@ -217,6 +284,11 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TNetAddress& destination, const
 bool TIcmpSocket::ReceiveOne(TAnswer& answer)
 {
     answer = TAnswer();
+    if (!drained_.empty()) {
+        answer = drained_.front();
+        drained_.pop_front();
+        return true;
+    }
     if (!raw_ && ReceiveError(answer))
         return true;
     return ReceiveAnswer(answer);
@@ -232,16 +304,25 @@ ssize_t TIcmpSocket::ReceiveMessage(int flags, sockaddr_storage& peer, msghdr& m
 // An echo reply, or (on a raw socket) an error quoting one of our requests.
 // A raw IPv4 socket reads the IP header too; the others read the message,
 // with the sender and the hop limit beside it. A datagram socket is handed
-// only the replies to its own identifier.
+// only the replies to its own identifier. A read that fails with a pending
+// error (which the failure takes off the socket) is read again: the
+// error's own answer waits on the error queue.
 bool TIcmpSocket::ReceiveAnswer(TAnswer& answer)
 {
     sockaddr_storage from = {};
     msghdr message;
     ssize_t count = ReceiveMessage(0, from, message);
+    if (count < 0 && !raw_ && !WouldBlock(errno)) {
+        DrainErrors();
+        if (!drained_.empty())
+            return true;
+        count = ReceiveMessage(0, from, message);
+    }
     if (count < 0)
         return false;
     const uint8_t* data = buffer_.data();
     const size_t size = static_cast<size_t>(count);
+    const TNetAddress peer = FromSocketAddress(reinterpret_cast<const sockaddr*>(&from));
     TIcmpFields fields;
     bool ours;
     if (!raw_)
@@ -253,46 +334,43 @@ bool TIcmpSocket::ReceiveAnswer(TAnswer& answer)
     if (!ours)
         return true;
     Fill(answer, fields);
+    bool quoted = fields.Type != (family_ == TFamily::V6 ? Icmp6Type::EchoReply : IcmpType::EchoReply);
+    answer.RequestedAddress = quoted || (raw_ && family_ == TFamily::V4) ? fields.RequestedAddress : peer;
     if (raw_ && family_ == TFamily::V4) {
         answer.Source = TNetAddress::V4(fields.Source);
         answer.Ttl = fields.Ttl;
     } else {
-        answer.Source = FromSocketAddress(reinterpret_cast<const sockaddr*>(&from));
+        answer.Source = peer;
         answer.Ttl = TtlOf(message);
     }
     return true;
 }
 
 // An ICMP error about one of our requests on a datagram socket: the request
-// itself comes back, with the error, the router that sent it and its
-// time-to-live beside it.
+// itself comes back, sent to the address beside it, with the error, the
+// router that sent it and its time-to-live. A redirect or source quench is
+// advice, not an answer; so is a message whose control data the system cut.
 bool TIcmpSocket::ReceiveError(TAnswer& answer)
 {
+    answer = TAnswer();
     sockaddr_storage to = {};
     msghdr message;
     ssize_t count = ReceiveMessage(MSG_ERRQUEUE, to, message);
     if (count < 0)
         return false;
     TIcmpFields fields;
-    if (!ReadReturnedRequest(family_, buffer_.data(), static_cast<size_t>(count), fields))
+    sock_extended_err error;
+    TNetAddress offender;
+    if (!ReadReturnedRequest(family_, buffer_.data(), static_cast<size_t>(count), fields) ||
+        (message.msg_flags & MSG_CTRUNC) || !ReadExtendedError(message, error, offender) ||
+        (error.ee_origin != SO_EE_ORIGIN_ICMP && error.ee_origin != SO_EE_ORIGIN_ICMP6) ||
+        !AnswersEchoRequest(family_, error.ee_type))
         return true;
-    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
-        bool error4 = item->cmsg_level == IPPROTO_IP && item->cmsg_type == IP_RECVERR;
-        bool error6 = item->cmsg_level == IPPROTO_IPV6 && item->cmsg_type == IPV6_RECVERR;
-        if (!error4 && !error6)
-            continue;
-        sock_extended_err error;
-        std::memcpy(&error, CMSG_DATA(item), sizeof error);
-        if (error.ee_origin != SO_EE_ORIGIN_ICMP && error.ee_origin != SO_EE_ORIGIN_ICMP6)
-            return true;
-        const auto* offender = reinterpret_cast<const sockaddr*>(SO_EE_OFFENDER(
-            reinterpret_cast<const sock_extended_err*>(CMSG_DATA(item))));
-        fields.Type = error.ee_type;
-        fields.Code = error.ee_code;
-        Fill(answer, fields);
-        answer.Source = FromSocketAddress(offender);
-        answer.Ttl = TtlOf(message);
-        return true;
-    }
+    fields.Type = error.ee_type;
+    fields.Code = error.ee_code;
+    Fill(answer, fields);
+    answer.RequestedAddress = FromSocketAddress(reinterpret_cast<const sockaddr*>(&to));
+    answer.Source = offender;
+    answer.Ttl = TtlOf(message);
     return true;
 }

@@ -48,7 +48,7 @@ std::vector<THopAnswer> TPosixPathProbe::Await(int32_t waitMs)
     TIcmpSocket::TAnswer got;
     while (socket_.ReceiveOne(got)) {
         auto sent = probes_.find(got.Sequence);
-        if (!got.Arrived || sent == probes_.end())
+        if (!got.Arrived || sent == probes_.end() || !SameAddress(got.RequestedAddress, target_))
             continue;
         THopAnswer answer;
         answer.Probe = sent->second;

@@ -23,8 +23,6 @@ uint32_t IpStatusOf4(uint8_t type, uint8_t code)
         return code == ReassemblyTimeExceeded ? IpStatus::TtlExpiredReassem : IpStatus::TtlExpiredTransit;
     case IcmpType::ParameterProblem:
         return IpStatus::ParamProblem;
-    case IcmpType::SourceQuench:
-        return IpStatus::SourceQuench;
     default:
         return IpStatus::GeneralFailure;
     }

@@ -47,6 +47,12 @@ bool ShowsDevice(SOCKET s)
     return error == 0 || error == WSAECONNREFUSED;
 }
 
+bool HoldsMac(NL_NEIGHBOR_STATE state)
+{
+    return state == NlnsReachable || state == NlnsStale || state == NlnsDelay || state == NlnsProbe ||
+           state == NlnsPermanent;
+}
+
 // The socket is reset, not closed: no connection waits out its time.
 void CloseAtOnce(SOCKET s)
 {
@@ -256,8 +262,11 @@ void TWinDeviceProbe::Forget(uint32_t address)
     CloseConnectsTo(connects_, address, CloseAtOnce);
 }
 
-// "GetIpNetTable2 function": the IPv4 neighbours with their state; only
-// those confirmed lately (NlnsReachable) show a device.
+// "GetIpNetTable2 function": the IPv4 neighbours with their state. "NL_NEIGHBOR_STATE
+// enumeration": an entry confirmed lately (NlnsReachable), or not lately but
+// not since doubted (stale, delay, probe: what a LAN's table mostly holds),
+// or set by hand (permanent), holds the device's MAC; unreachable and
+// incomplete entries hold none worth listing.
 std::vector<TSighting> TWinDeviceProbe::Neighbours()
 {
     std::vector<TSighting> seen;
@@ -267,7 +276,7 @@ std::vector<TSighting> TWinDeviceProbe::Neighbours()
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IPNET_ROW2& row = table->Table[i];
         uint32_t address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
-        if (row.State != NlnsReachable || row.PhysicalAddressLength != MacLength || address < first_ || address > last_)
+        if (!HoldsMac(row.State) || row.PhysicalAddressLength != MacLength || address < first_ || address > last_)
             continue;
         TSighting entry;
         entry.Address = address;
