@@ -86,6 +86,40 @@ TEST_P(ConsoleDiscover, TextListsTheDevicesInAddressOrder)
     EXPECT_NE(std::string::npos, lines[1].find("nas.segment.test"));
 }
 
+// The segment's devices whose neighbour entries are confirmed lately
+// (this sandbox's go stale within about a second, as most of a LAN's
+// table is).
+size_t ReachableEntries()
+{
+    size_t reachable = 0;
+    FILE* table = popen("ip -4 neigh show dev s0 nud reachable", "r");
+    char line[256];
+    while (table && std::fgets(line, sizeof line, table))
+        reachable += SegmentDevices.count(std::strtok(line, " ")) ? 1 : 0;
+    if (table)
+        pclose(table);
+    return reachable;
+}
+
+// A sweep's requests move stale entries to delay and probe, which an echo
+// reply does not confirm: every entry that holds a MAC gives it.
+TEST_P(ConsoleDiscover, StaleNeighbourEntriesStillGiveEveryMac)
+{
+    ASSERT_EQ(0, Run({"discover", "10.95.0.", "10", "14", "-w", "300"}).Status);
+    for (int tries = 0; tries < 60 && ReachableEntries() > 0; ++tries)
+        usleep(100000);
+    ASSERT_EQ(0u, ReachableEntries());
+    TProcessRun run = Run({"--json", "discover", "10.95.0.", "10", "14", "-w", "300"});
+    ASSERT_EQ(0, run.Status) << run.Err;
+    std::map<std::string, nlohmann::json> found = ResultsByAddress(run.Out);
+    for (const auto& [address, expected] : SegmentDevices) {
+        SCOPED_TRACE(address);
+        ASSERT_EQ(1u, found.count(address));
+        EXPECT_EQ(expected.mac, found[address]["mac"]);
+        EXPECT_EQ(expected.vendor, found[address]["vendor"]);
+    }
+}
+
 // A range where nothing lives: status 1, nothing on standard output.
 TEST_P(ConsoleDiscover, NothingFoundIsStatus1)
 {

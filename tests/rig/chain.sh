@@ -15,24 +15,10 @@ CHAIN_SILENT_TAIL=10.90.9.5
 CHAIN_UNREACHABLE=10.90.8.1
 CHAIN_ROUTERS=(r1 r2 r3 r4 r5 r6)
 
-for k in 1 2 3 4 5 6; do
-    sandbox_router "r$k"
-    ip netns exec "r$k" sysctl -qw net.ipv4.icmp_ratelimit=1000
+sandbox_chain r 10.90 6 c0
+for router in "${CHAIN_ROUTERS[@]}"; do
+    ip netns exec "$router" sysctl -qw net.ipv4.icmp_ratelimit=1000
 done
-sandbox_host target
-sandbox_link - c0 10.90.10.1/24 r1 r1a 10.90.10.2/24
-for k in 1 2 3 4 5; do
-    sandbox_link "r$k" "r${k}b" "10.90.1$k.1/24" "r$((k + 1))" "r$((k + 1))a" "10.90.1$k.2/24"
-done
-sandbox_link r6 r6b 10.90.5.1/24 target t0 "$CHAIN_TARGET/24"
-sandbox_route - 10.90.0.0/16 10.90.10.2
-for k in 1 2 3 4 5; do
-    sandbox_route "r$k" 10.90.0.0/16 "10.90.1$k.2"
-done
-for k in 2 3 4 5 6; do
-    sandbox_route "r$k" 10.90.10.0/24 "10.90.1$((k - 1)).1"
-done
-sandbox_route target 10.90.0.0/16 10.90.5.1
 ip -n r6 route add blackhole 10.90.9.0/24
 ip -n r6 route add unreachable 10.90.8.0/24
 for k in 3 4; do

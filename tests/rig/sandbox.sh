@@ -65,6 +65,48 @@ sandbox_route() {
     ip "${ns[@]}" route add "$2" via "$3"
 }
 
+# sandbox_chain PREFIX NET COUNT IF: this sandbox (interface IF), COUNT
+# routers PREFIX1 to PREFIXCOUNT in a row, and a host PREFIXt past them.
+# Link k (k = 0 to COUNT - 1) is NET.1k.0/24, its near end .1 and its far end
+# .2, so router k answers from NET.1(k-1).2; the host is NET.5.2, behind the
+# last router's NET.5.1. Only NET.0.0/16 is routed.
+sandbox_chain() {
+    local prefix=$1 net=$2 count=$3 own=$4 k
+    for k in $(seq "$count"); do
+        sandbox_router "$prefix$k"
+    done
+    sandbox_host "${prefix}t"
+    sandbox_link - "$own" "$net.10.1/24" "${prefix}1" "${prefix}1a" "$net.10.2/24"
+    for k in $(seq $((count - 1))); do
+        sandbox_link "$prefix$k" "$prefix${k}b" "$net.1$k.1/24" "$prefix$((k + 1))" "$prefix$((k + 1))a" "$net.1$k.2/24"
+        sandbox_route "$prefix$k" "$net.0.0/16" "$net.1$k.2"
+        sandbox_route "$prefix$((k + 1))" "$net.10.0/24" "$net.1$k.1"
+    done
+    sandbox_link "$prefix$count" "$prefix${count}b" "$net.5.1/24" "${prefix}t" t0 "$net.5.2/24"
+    sandbox_route - "$net.0.0/16" "$net.10.2"
+    sandbox_route "${prefix}t" "$net.0.0/16" "$net.5.1"
+}
+
+# sandbox_switch NAME: a switch (a bridge br0 in namespace NAME).
+sandbox_switch() {
+    sandbox_host "$1"
+    ip -n "$1" link add br0 type bridge
+    ip -n "$1" link set br0 up
+}
+
+# sandbox_port SWITCH NAMESPACE IF ADDRESS/LEN [MAC]: a namespace ("-" for
+# ours) plugged into the switch.
+sandbox_port() {
+    local switch=$1 ns=$2 if=$3 address=$4 mac=${5:-} at=() in=()
+    local port="p-$if-${ns//-/self}"
+    [ "$ns" != - ] && at=(netns "$ns") && in=(-n "$ns")
+    ip link add "$if" "${at[@]}" type veth peer name "$port" netns "$switch"
+    ip -n "$switch" link set "$port" master br0 up
+    [ -n "$mac" ] && ip "${in[@]}" link set "$if" address "$mac"
+    ip "${in[@]}" addr add "$address" dev "$if"
+    ip "${in[@]}" link set "$if" up
+}
+
 # sandbox_xvfb: a virtual X display for this sandbox, 1024 x 768 or the size
 # LANWICK_SCREEN gives (2560x1600); sets DISPLAY. Its socket lives in a
 # private folder, so parallel sandboxes never meet.

@@ -11,32 +11,23 @@
 #   10.95.0.14  ignores echo, refuses TCP                           locally administered
 #   10.95.0.99  ghost.segment.test: nothing there
 #
+# This sandbox's neighbour entries go stale within about a second
+# (base_reachable_time_ms 500), as most of a real LAN's table is: an entry is
+# confirmed only by the device's ARP answer, not by its echo replies.
+#
 # Names come from the sandbox's hosts file.
 SEGMENT_NETWORK=10.95.0
 SEGMENT_DEVICES=(10.95.0.10=b8:27:eb:00:00:10 10.95.0.11=00:1a:11:00:00:11 10.95.0.12=dc:a6:32:00:00:12
                  10.95.0.13=70:b3:d5:f2:f0:13 10.95.0.14=02:00:00:00:00:14)
 
-sandbox_host switch
-ip -n switch link add br0 type bridge
-ip -n switch link set br0 up
+sandbox_switch switch
 
-# segment_port NAMESPACE IF ADDRESS/LEN [MAC]: a namespace ("-" for ours)
-# plugged into the switch.
-segment_port() {
-    local ns=$1 if=$2 address=$3 mac=${4:-} at=() in=()
-    [ "$ns" != - ] && at=(netns "$ns") && in=(-n "$ns")
-    ip link add "$if" "${at[@]}" type veth peer name "p-$if-${ns//-/self}" netns switch
-    ip -n switch link set "p-$if-${ns//-/self}" master br0 up
-    [ -n "$mac" ] && ip "${in[@]}" link set "$if" address "$mac"
-    ip "${in[@]}" addr add "$address" dev "$if"
-    ip "${in[@]}" link set "$if" up
-}
-
-segment_port - s0 "$SEGMENT_NETWORK.1/24"
+sandbox_port switch - s0 "$SEGMENT_NETWORK.1/24"
+sysctl -qw net.ipv4.neigh.s0.base_reachable_time_ms=500
 index=0
 for device in "${SEGMENT_DEVICES[@]}"; do
     sandbox_host "dev$index"
-    segment_port "dev$index" d0 "${device%%=*}/24" "${device#*=}"
+    sandbox_port switch "dev$index" d0 "${device%%=*}/24" "${device#*=}"
     index=$((index + 1))
 done
 sandbox_background ip netns exec dev0 "$SANDBOX_RIG/listen" 22
