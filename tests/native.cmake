@@ -1,6 +1,6 @@
 # The portable core's tests, built natively (with the sanitizers when asked)
 # and run as they are: fake probes and fake controls, no window, no network.
-add_library(lanwick_fakes STATIC support/fakes.cpp)
+add_library(lanwick_fakes STATIC support/fakes.cpp support/watchdog.cpp)
 target_include_directories(lanwick_fakes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(lanwick_fakes PUBLIC lanwick_console gtest)
 

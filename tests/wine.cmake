@@ -5,7 +5,7 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 set(LANWICK_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wine-template)
 
-add_library(lanwick_testsupport STATIC support/support.cpp)
+add_library(lanwick_testsupport STATIC support/support.cpp support/watchdog.cpp)
 target_include_directories(lanwick_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(lanwick_testsupport PUBLIC lanwick_window gtest gdi32 psapi version)
 

@@ -16,10 +16,13 @@ const TMac OtherMac = {0x00, 0x1a, 0x11, 0, 0, 0x11};
 
 class Discovery : public ::testing::Test {
 protected:
+    // A run on the fake clock that never ends fails here, not at the test
+    // runner's limit.
     std::vector<TDevice> Run(uint32_t first, uint32_t last, int32_t waitMs = 1000)
     {
         TDiscoverSettings settings;
         settings.WaitMs = waitMs;
+        TWatchdog watchdog(std::chrono::seconds(5), "a discovery on the fake clock");
         return DiscoverDevices(probe, first, last, settings, pump, progress);
     }
     // Addresses in flight when each was asked: asked before it and not yet

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "support/watchdog.h"
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/connects.h"
@@ -294,20 +295,3 @@ std::vector<std::string> SplitLines(const std::string& text);
 
 // A reply of the kind from a source, as the echo client decodes one.
 TReplyStatus Answer(TReplyKind kind, const std::string& source, uint8_t ttl);
-
-// Ends the test program with a failure when it is still alive limit after
-// it was made: a wait the program promised to end that hangs instead fails
-// at once, naming what hung, not at the test runner's limit.
-class TWatchdog {
-public:
-    TWatchdog(std::chrono::milliseconds limit, std::string what);
-    ~TWatchdog();
-    TWatchdog(const TWatchdog&) = delete;
-    TWatchdog& operator=(const TWatchdog&) = delete;
-
-private:
-    std::mutex lock_;
-    std::condition_variable done_;
-    bool ended_ = false;
-    std::thread thread_;
-};

@@ -35,7 +35,7 @@ protected:
         settings.KeepGoing = keepGoing;
         settings.MaxHops = maxHops;
         settings.TimeoutMs = timeoutMs;
-        TWatchdog watchdog(std::chrono::seconds(10), "a trace on the fake clock");
+        TWatchdog watchdog(std::chrono::seconds(5), "a trace on the fake clock");
         return TracePath(probe, TFamily::V4, settings, list, pump);
     }
     // The hop lines, without the header.
@@ -215,7 +215,7 @@ protected:
     {
         TPathSettings settings;
         settings.TimeoutMs = timeoutMs;
-        TWatchdog watchdog(std::chrono::seconds(10), "a report on the fake clock");
+        TWatchdog watchdog(std::chrono::seconds(5), "a report on the fake clock");
         return ReportPath(probe, settings, rounds, pump);
     }
     std::vector<std::string> Texts(const TPathReport& report) const
