@@ -39,11 +39,11 @@ IPAddr NetworkOrder(uint32_t address)
 }
 
 // A completed connect or a refusal: something answered at the address.
-bool ShowsDevice(SOCKET s)
+bool ShowsDevice(const TWin32Calls& calls, SOCKET s)
 {
     int error = 1;
     int length = sizeof error;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
+    calls.GetSocketOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
     return error == 0 || error == WSAECONNREFUSED;
 }
 
@@ -82,18 +82,23 @@ void TWinDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
 
 // Requests given up early are let end at their own timeout before the
 // service's handle is closed (see the trace's probe: Wine's service hangs
-// for the next process otherwise).
+// for the next process otherwise), but no longer than the program's own
+// deadline: "Icmp6SendEcho2 function" says the service does not use the
+// timeout when an event is given. Each request's event and buffer live
+// until the handle is closed.
 void TWinDeviceProbe::Close()
 {
     const DWORD until = GetTickCount() + waitMs_ + CompletionGrace;
-    for (const auto& echo : echoes_) {
-        DWORD now = GetTickCount();
-        WaitForSingleObject(echo->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
-    }
-    echoes_.clear();
+    for (const auto* requests : {&echoes_, &givenUp_})
+        for (const auto& echo : *requests) {
+            DWORD now = GetTickCount();
+            WaitForSingleObject(echo->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
+        }
     if (service_ != INVALID_HANDLE_VALUE)
-        IcmpCloseHandle(service_);
+        calls_.CloseService(service_);
     service_ = INVALID_HANDLE_VALUE;
+    echoes_.clear();
+    givenUp_.clear();
     for (const auto& connect : connects_)
         CloseAtOnce(connect.first);
     connects_.clear();
@@ -112,7 +117,11 @@ void TWinDeviceProbe::SendEcho(uint32_t address)
         return;
     auto echo = std::make_unique<TEcho>();
     echo->Address = address;
-    echo->Event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    echo->Event = calls_.CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    // Without an event the service answers synchronously, blocking for the
+    // whole wait: no echo request then.
+    if (!echo->Event)
+        return;
     std::vector<char> data(DataSize, DataByte);
     echo->Reply.assign(ServiceReplySize(data.size()), 0);
     reinterpret_cast<ICMP_ECHO_REPLY*>(echo->Reply.data())->Status = IP_GENERAL_FAILURE;
@@ -120,7 +129,7 @@ void TWinDeviceProbe::SendEcho(uint32_t address)
     std::memset(&options, 0, sizeof options);
     options.Ttl = 64;
     echo->SentUs = NowUs();
-    DWORD answers = IcmpSendEcho2(service_, echo->Event, nullptr, nullptr, NetworkOrder(address), data.data(),
+    DWORD answers = calls_.SendEcho(service_, echo->Event, nullptr, nullptr, NetworkOrder(address), data.data(),
                                   static_cast<WORD>(data.size()), &options, echo->Reply.data(),
                                   static_cast<DWORD>(echo->Reply.size()), waitMs_);
     if (answers != 0 || GetLastError() == ERROR_IO_PENDING)
@@ -132,8 +141,12 @@ void TWinDeviceProbe::Connect(uint32_t address, int port)
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         return;
+    // A socket left blocking would block for the whole SYN timeout.
     u_long nonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &nonBlocking);
+    if (calls_.IoctlSocket(s, FIONBIO, &nonBlocking) != 0) {
+        closesocket(s);
+        return;
+    }
     if (askRetransmissions_)
         askRetransmissions_ = NoSynRetransmissions(s);
     sockaddr_in to = {};
@@ -210,7 +223,7 @@ void TWinDeviceProbe::TakeConnects(std::vector<TSighting>& seen, int32_t waitMs)
             SOCKET s = all[i];
             if (!FD_ISSET(s, &writable) && !FD_ISSET(s, &failed))
                 continue;
-            if (ShowsDevice(s)) {
+            if (ShowsDevice(calls_, s)) {
                 TSighting answer;
                 answer.Address = connects_[s];
                 answer.By = SeenByTcp;
@@ -250,16 +263,25 @@ void TWinDeviceProbe::WaitForAny(int32_t waitMs)
     for (size_t i = echoes_.size() > MAXIMUM_WAIT_OBJECTS ? echoes_.size() - MAXIMUM_WAIT_OBJECTS : 0;
          i < echoes_.size(); ++i)
         events.push_back(echoes_[i]->Event);
-    if (events.empty())
+    // A wait that fails (WAIT_FAILED) must not make the caller's loop spin.
+    if (events.empty() || calls_.WaitForMultiple(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                                                 static_cast<DWORD>(waitMs)) == WAIT_FAILED)
         Sleep(static_cast<DWORD>(waitMs));
-    else
-        WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(waitMs));
 }
 
-// The echo request keeps its event and buffer until the service ends it.
+// The run's own deadline gives the address up: its echo request is no
+// longer looked at, and keeps its event and buffer until the handle closes.
 void TWinDeviceProbe::Forget(uint32_t address)
 {
     CloseConnectsTo(connects_, address, CloseAtOnce);
+    for (auto echo = echoes_.begin(); echo != echoes_.end();) {
+        if ((*echo)->Address != address) {
+            ++echo;
+            continue;
+        }
+        givenUp_.push_back(std::move(*echo));
+        echo = echoes_.erase(echo);
+    }
 }
 
 // "GetIpNetTable2 function": the IPv4 neighbours with their state. "NL_NEIGHBOR_STATE

@@ -9,11 +9,13 @@
 #include <optional>
 #include <vector>
 
+#include "calls.h"
 #include "probes/devices.h"
 #include "winsock.h"
 
 class TWinDeviceProbe : public TDeviceProbe {
 public:
+    explicit TWinDeviceProbe(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
     ~TWinDeviceProbe() override { Close(); }
     void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override;
@@ -26,7 +28,8 @@ public:
 
 private:
     // One echo request: its event and the buffer the service writes its
-    // reply to, kept until it has completed or the service is closed.
+    // reply to, kept until it has completed or the service is closed
+    // (given up, it is no longer looked at, but kept all the same).
     struct TEcho {
         uint32_t Address = 0;
         uint64_t SentUs = 0;
@@ -40,11 +43,13 @@ private:
     void TakeConnects(std::vector<TSighting>& seen, int32_t waitMs);
     void WaitForAny(int32_t waitMs);
 
+    TWin32Calls calls_;
     std::optional<TWinsockStart> sockets_;
     HANDLE service_ = INVALID_HANDLE_VALUE;
     uint32_t first_ = 0, last_ = 0;
     uint32_t waitMs_ = 0;
     std::vector<std::unique_ptr<TEcho>> echoes_;
+    std::vector<std::unique_ptr<TEcho>> givenUp_;
     std::map<SOCKET, uint32_t> connects_;  // by the address they connect to
     std::vector<TSighting> atOnce_;
     bool askRetransmissions_ = true;

@@ -84,7 +84,7 @@ void CloseIcmpHandles(HANDLE& handle, HANDLE& event)
 void TIcmpService::Open()
 {
     handle_ = IcmpCreateFile();
-    event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    event_ = calls_.CreateEvent(nullptr, FALSE, FALSE, nullptr);
 }
 
 void TIcmpService::Close()
@@ -94,6 +94,10 @@ void TIcmpService::Close()
 
 // A send that fails without touching the record must not show the previous
 // request's values: the record starts each send as a general failure.
+// Without an event the service would answer synchronously, blocking the
+// window for the whole wait: nothing is sent then. The wait for the event
+// is the program's own ("Icmp6SendEcho2 function": the service does not
+// use its timeout when an event is given).
 void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl, uint32_t timeoutMs,
                         TPump& pump)
 {
@@ -101,6 +105,8 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
     record.Status = IP_GENERAL_FAILURE;
     record.RoundTripTime = 0;
     record.DataSize = 0;
+    if (!event_)
+        return;
     // "IcmpSendEcho function": a 64-bit system may read the options as
     // IP_OPTION_INFORMATION32, whose options pointer sits where this form
     // has padding; every byte is zeroed, not just the members.
@@ -109,7 +115,7 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
     options.Ttl = ttl;
     IPAddr address;
     std::memcpy(&address, destination.data(), sizeof address);
-    DWORD answers = IcmpSendEcho2(handle_, event_, nullptr, nullptr, address,
+    DWORD answers = calls_.SendEcho(handle_, event_, nullptr, nullptr, address,
                                   data.empty() ? &NoData : const_cast<char*>(data.data()),
                                   static_cast<WORD>(data.size()), ttl ? &options : nullptr, reply_.data(),
                                   static_cast<DWORD>(reply_.size()), timeoutMs);

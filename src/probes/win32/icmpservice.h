@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "calls.h"
 #include "core/pump.h"
 #include "core/textrules.h"
 
@@ -45,6 +46,7 @@ void CloseIcmpHandles(HANDLE& handle, HANDLE& event);
 
 class TIcmpService {
 public:
+    explicit TIcmpService(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
     ~TIcmpService() { Close(); }
     void Open();
     void Close();
@@ -56,6 +58,7 @@ public:
 private:
     void Send(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl, uint32_t timeoutMs, TPump& pump);
 
+    TWin32Calls calls_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
     std::vector<char> reply_;

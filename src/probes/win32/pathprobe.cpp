@@ -72,7 +72,7 @@ void TWinPathProbe::Close()
         WaitForSingleObject(request->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
     }
     if (service_ != INVALID_HANDLE_VALUE)
-        IcmpCloseHandle(service_);
+        calls_.CloseService(service_);
     service_ = INVALID_HANDLE_VALUE;
     service6_.Close();
     pending_.clear();
@@ -83,27 +83,32 @@ int TWinPathProbe::MostInFlight()
     return MostRequests;
 }
 
+// A request without an event, or one the service refused at once, is not
+// under way: no answer will come, and its hop's wait tells.
 TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
 {
     auto request = std::make_unique<TRequest>();
     request->Probe = probe;
-    request->Event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    request->Event = calls_.CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    if (!request->Event)
+        return TSendEnd::Sent;
     TSendEnd end = TSendEnd::Sent;
+    bool pending = false;
     if (target_.IsV6()) {
         uint32_t failure = 0;
         std::vector<char> data(DataSize, DataByte);
-        if (!service6_.Send(target_, data, HopTtl(ttl), request->Event, request->Reply, timeoutMs_, failure) &&
-            failure == IpStatus::DestNetUnreachable)
+        pending = service6_.Send(target_, data, HopTtl(ttl), request->Event, request->Reply, timeoutMs_, failure);
+        if (!pending && failure == IpStatus::DestNetUnreachable)
             end = TSendEnd::NoRoute;
     } else {
-        end = Send4(*request, ttl);
+        end = Send4(*request, ttl, pending);
     }
-    if (end == TSendEnd::Sent)
+    if (pending)
         pending_.push_back(std::move(request));
     return end;
 }
 
-TSendEnd TWinPathProbe::Send4(TRequest& request, int ttl)
+TSendEnd TWinPathProbe::Send4(TRequest& request, int ttl, bool& pending)
 {
     std::vector<char> data(DataSize, DataByte);
     request.Reply.assign(ServiceReplySize(data.size()), 0);
@@ -117,10 +122,11 @@ TSendEnd TWinPathProbe::Send4(TRequest& request, int ttl)
     options.Ttl = HopTtl(ttl);
     IPAddr address;
     std::memcpy(&address, target_.Bytes.data(), sizeof address);
-    DWORD answers = IcmpSendEcho2(service_, request.Event, nullptr, nullptr, address, data.data(),
-                                  static_cast<WORD>(data.size()), &options, request.Reply.data(),
-                                  static_cast<DWORD>(request.Reply.size()), timeoutMs_);
-    if (answers == 0 && GetLastError() != ERROR_IO_PENDING && !HasRoute(target_.V4Bytes()))
+    DWORD answers = calls_.SendEcho(service_, request.Event, nullptr, nullptr, address, data.data(),
+                                    static_cast<WORD>(data.size()), &options, request.Reply.data(),
+                                    static_cast<DWORD>(request.Reply.size()), timeoutMs_);
+    pending = answers != 0 || GetLastError() == ERROR_IO_PENDING;
+    if (!pending && !HasRoute(target_.V4Bytes()))
         return TSendEnd::NoRoute;
     return TSendEnd::Sent;
 }
@@ -136,7 +142,10 @@ std::vector<THopAnswer> TWinPathProbe::Await(int32_t waitMs)
     const size_t most = MostRequests;
     for (size_t i = pending_.size() > most ? pending_.size() - most : 0; i < pending_.size(); ++i)
         events.push_back(pending_[i]->Event);
-    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(waitMs));
+    // A wait that fails (WAIT_FAILED) must not make the caller's loop spin.
+    if (calls_.WaitForMultiple(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(waitMs)) ==
+        WAIT_FAILED)
+        Sleep(static_cast<DWORD>(waitMs));
     return TakeCompleted();
 }
 

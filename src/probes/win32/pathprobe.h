@@ -10,11 +10,13 @@
 #include <memory>
 #include <vector>
 
+#include "calls.h"
 #include "icmp6service.h"
 #include "probes/hoprequests.h"
 
 class TWinPathProbe : public TPathProbe {
 public:
+    explicit TWinPathProbe(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
     ~TWinPathProbe() override { Close(); }
     void Open(const TNetAddress& target, int32_t longestWaitMs) override;
     void Close() override;
@@ -34,10 +36,13 @@ private:
     };
     std::vector<THopAnswer> TakeCompleted();
 
-    TSendEnd Send4(TRequest& request, int ttl);
+    // How the request left, and whether it is under way (one the service
+    // refused at once is not).
+    TSendEnd Send4(TRequest& request, int ttl, bool& pending);
     THopAnswer Read4(TRequest& request, bool& answered);
     THopAnswer Read6(TRequest& request, bool& answered);
 
+    TWin32Calls calls_;
     HANDLE service_ = INVALID_HANDLE_VALUE;
     TIcmp6Service service6_;
     TNetAddress target_;

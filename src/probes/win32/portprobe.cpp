@@ -24,17 +24,16 @@ int LocalPort(SOCKET s)
     return PortOf(local);
 }
 
-int PendingError(SOCKET s)
-{
-    int error = 1;
-    int length = sizeof error;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-    return error;
-}
-
 bool IsNoRoute(int error)
 {
     return error == WSAENETUNREACH || error == WSAEHOSTUNREACH;
+}
+
+// "connect function": after a connect failed with one of these the
+// application can call connect again on the same socket.
+bool MayConnectAgain(int error)
+{
+    return error == WSAECONNREFUSED || error == WSAENETUNREACH || error == WSAETIMEDOUT;
 }
 
 // 0 while the connect is under way or done, else why it failed at once.
@@ -51,9 +50,8 @@ int ConnectError(SOCKET s, const sockaddr_storage& target, int length)
 void TWinPortProbe::Open()
 {
     sockets_.emplace(MAKEWORD(2, 0));
-    event_ = WSACreateEvent();
+    event_ = calls_.CreateSocketEvent();
     askRetransmissions_ = true;
-    reached_ = false;
 }
 
 void TWinPortProbe::Close()
@@ -99,10 +97,34 @@ SOCKET TWinPortProbe::NewSocket(int family)
     SOCKET s = socket(family, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET)
         return s;
-    WSAEventSelect(s, event_, ConnectEvents);
+    if (!MakeNonBlocking(s)) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
     if (askRetransmissions_)
         askRetransmissions_ = NoSynRetransmissions(s);
     return s;
+}
+
+// "WSAEventSelect function" makes the socket non-blocking; without an event
+// (WSACreateEvent failed), "ioctlsocket function" does. A socket that stays
+// blocking is not used: its connect would block for the whole SYN timeout.
+bool TWinPortProbe::MakeNonBlocking(SOCKET s)
+{
+    if (event_ != WSA_INVALID_EVENT)
+        return calls_.EventSelect(s, event_, ConnectEvents) == 0;
+    u_long nonBlocking = 1;
+    return calls_.IoctlSocket(s, FIONBIO, &nonBlocking) == 0;
+}
+
+// SO_ERROR, which reading clears ("getsockopt function").
+int TWinPortProbe::PendingError(SOCKET s)
+{
+    int error = 1;
+    int length = sizeof error;
+    if (calls_.GetSocketOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+        return WSAGetLastError();
+    return error;
 }
 
 // "connect function": after a connect failed, the application can call
@@ -166,18 +188,16 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
             continue;
         }
         bool connected = found->second;
-        // Why a connect failed matters only while every one has failed for
-        // lack of a route: each question costs as much as a connect.
-        int error = connected || !reached_ ? PendingError(s) : 1;
-        TConnectEnd end = IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed;
-        reached_ = reached_ || end != TConnectEnd::NoRoute;
-        ended.push_back({port, end});
+        // A failed connect's socket is connected again only after the
+        // failures the connect page names; its error, read, is cleared.
+        int error = PendingError(s);
+        ended.push_back({port, IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed});
         if (connected && error == 0)
             completed.push_back({ended.size() - 1, LocalPort(s)});
-        if (connected)
-            closesocket(s);
-        else
+        if (!connected && MayConnectAgain(error))
             spare_.push_back(s);
+        else
+            closesocket(s);
         flight = inFlight_.erase(flight);
     }
     MarkOpen(ended, completed);

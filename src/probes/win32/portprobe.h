@@ -7,11 +7,13 @@
 #include <optional>
 #include <vector>
 
+#include "calls.h"
 #include "probes/connects.h"
 #include "winsock.h"
 
 class TWinPortProbe : public TPortProbe {
 public:
+    explicit TWinPortProbe(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
     void Open() override;
     void Close() override;
     int MaxConnects() override;
@@ -23,13 +25,15 @@ public:
 
 private:
     SOCKET NewSocket(int family);
+    bool MakeNonBlocking(SOCKET s);
+    int PendingError(SOCKET s);
     SOCKET ReconnectSpare(const sockaddr_storage& target, int length);
     void CloseSpares();
 
+    TWin32Calls calls_;
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
     bool askRetransmissions_ = true;
-    bool reached_ = false;  // a connect has ended otherwise than for lack of a route
     std::map<int, SOCKET> inFlight_;  // by the port connected to
     std::vector<SOCKET> spare_;       // sockets of failed connects
 };
