@@ -88,6 +88,36 @@ TEST_F(ConsoleBesideTab, TracePrintsTheTraceTabsLines)
     }
 }
 
+// Through a gateway that redirects each request to a router of its own
+// segment (and forwards it all the same), the ICMP service and the trace
+// take the echo reply as the answer: a redirect is advice. Each run has a
+// target of its own, reached from an address of its own, so that each has
+// the gateway's allowance of redirects.
+TEST_F(ConsoleBesideTab, ARedirectingGatewayAnswersNothing)
+{
+    TForm1& f = *form;
+    TCliRun run = RunCli("ping 10.97.1.2 -n 4 -i 200 -w 1000");
+    std::vector<std::string> lines = run.Lines();
+    ASSERT_EQ(8u, lines.size()) << run.Out;
+    for (size_t line = 1; line <= 4; ++line)
+        EXPECT_EQ("OK", lines[line].substr(33)) << lines[line];
+    EXPECT_EQ(0u, run.Status);
+
+    f.PingHostEdit->SetText("10.97.1.3");
+    f.PingPacketsEdit->SetText("4");
+    f.PingTimeoutEdit->SetText("1000");
+    lines = Tab(*f.PingStartButton, *f.PingList);
+    ASSERT_EQ(5u, lines.size());
+    for (size_t line = 1; line <= 4; ++line)
+        EXPECT_EQ("OK", lines[line].substr(33)) << lines[line];
+
+    run = RunCli("trace 10.97.1.4 -w 1000");
+    EXPECT_EQ((std::vector<std::string>{"IP               ****    TTL   Status", "10.97.0.2        ****    64    OK",
+                                        "10.97.0.3        ****    64    OK", "10.97.1.4        ****    63    OK"}),
+              Untimed(run.Lines(), 17, 21));
+    EXPECT_EQ(0u, run.Status);
+}
+
 TEST_F(ConsoleBesideTab, TheScansAndLookupsPrintTheTabsLines)
 {
     TForm1& f = *form;

@@ -206,13 +206,13 @@ TEST_F(Win32Calls, DiscoveryNeverBlocksOnAFailedCall)
 {
     const struct {
         const char* what;
-        decltype(TWin32Calls::CreateEvent) event;
+        decltype(TWin32Calls::NewEvent) event;
         decltype(TWin32Calls::IoctlSocket) ioctl;
         int32_t waitMs;
     } cases[] = {{"no event", NoEvent, ioctlsocket, 8000}, {"ioctl refused", CreateEventA, RefusedIoctl, 300}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        calls.CreateEvent = c.event;
+        calls.NewEvent = c.event;
         calls.IoctlSocket = c.ioctl;
         TWinDeviceProbe probe(calls);
         probe.Open(NobodyNumber, NobodyNumber, c.waitMs);
@@ -256,7 +256,7 @@ TEST_F(Win32Calls, AFailedWaitDoesNotSpin)
 TEST_F(Win32Calls, RequestsEndByTheProgramsDeadlineAndTheirBuffersOutliveTheHandle)
 {
     calls.SendEcho = EndlessEcho;
-    calls.CreateEvent = KeptEvent;
+    calls.NewEvent = KeptEvent;
     calls.CloseService = CloseServiceSeeingEvent;
     TWinDeviceProbe devices(calls);
     devices.Open(NobodyNumber, NobodyNumber, 200);
@@ -288,7 +288,7 @@ TEST_F(Win32Calls, RequestsEndByTheProgramsDeadlineAndTheirBuffersOutliveTheHand
 // refused at once is not waited for: no answer can come.
 TEST_F(Win32Calls, ARequestNotUnderWayIsNotWaitedFor)
 {
-    calls.CreateEvent = NoEvent;
+    calls.NewEvent = NoEvent;
     calls.SendEcho = EndlessEcho;
     TIcmpService service(calls);
     service.Open();
@@ -307,7 +307,7 @@ TEST_F(Win32Calls, ARequestNotUnderWayIsNotWaitedFor)
     EXPECT_EQ(0, seen.Sends);
     paths.Close();
 
-    calls.CreateEvent = CreateEventA;
+    calls.NewEvent = CreateEventA;
     calls.SendEcho = RefusedEcho;
     TWinPathProbe refused(calls);
     refused.Open(TNetAddress::V4(Nobody), 8000);

@@ -23,3 +23,5 @@ sandbox_route target 10.78.0.0/16 10.78.3.1
 sandbox_route silent 10.78.0.0/16 10.78.4.1
 ip netns exec silent sysctl -qw net.ipv4.icmp_echo_ignore_all=1
 ip -n r3 route add unreachable 10.78.9.9/32
+# A gateway that redirects (tests/rig/redirect.sh): 10.97.1.2 to .5 behind it.
+. "$(dirname "${BASH_SOURCE[0]}")/../rig/redirect.sh"

@@ -66,6 +66,9 @@ const struct {
     {"10.78.4.2", 300, {"10.78.1.2        |64    OK", "10.78.2.2        |63    OK", "0.0.0.0          |0     TIMEOUT"}},
     {"127.0.0.1", 1000, {"127.0.0.1        |64    OK"}},
     {"LocalHost", 1000, {"127.0.0.1        |64    OK"}},
+    // The gateway redirects each request to a router of its own segment, and
+    // forwards it all the same: the redirect is advice, not an answer.
+    {"10.97.1.2", 1000, {"10.97.0.2        |64    OK", "10.97.0.3        |64    OK", "10.97.1.2        |63    OK"}},
     // The sandbox has no route there: the send is refused, unreachable at once.
     {"10.99.99.99", 5000, {"0.0.0.0          |0     UNREACHABLE"}},
 };

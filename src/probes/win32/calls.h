@@ -12,13 +12,15 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
+// The members' names are none of the headers' macros (CreateEvent is one),
+// and each starts from the call of global scope.
 struct TWin32Calls {
-    decltype(&CreateEventA) CreateEvent = CreateEventA;
-    decltype(&WSACreateEvent) CreateSocketEvent = WSACreateEvent;
-    decltype(&WSAEventSelect) EventSelect = WSAEventSelect;
-    decltype(&ioctlsocket) IoctlSocket = ioctlsocket;
-    decltype(&getsockopt) GetSocketOption = getsockopt;
-    decltype(&WaitForMultipleObjects) WaitForMultiple = WaitForMultipleObjects;
-    decltype(&IcmpSendEcho2) SendEcho = IcmpSendEcho2;
-    decltype(&IcmpCloseHandle) CloseService = IcmpCloseHandle;
+    decltype(&::CreateEventA) NewEvent = ::CreateEventA;
+    decltype(&::WSACreateEvent) CreateSocketEvent = ::WSACreateEvent;
+    decltype(&::WSAEventSelect) EventSelect = ::WSAEventSelect;
+    decltype(&::ioctlsocket) IoctlSocket = ::ioctlsocket;
+    decltype(&::getsockopt) GetSocketOption = ::getsockopt;
+    decltype(&::WaitForMultipleObjects) WaitForMultiple = ::WaitForMultipleObjects;
+    decltype(&::IcmpSendEcho2) SendEcho = ::IcmpSendEcho2;
+    decltype(&::IcmpCloseHandle) CloseService = ::IcmpCloseHandle;
 };

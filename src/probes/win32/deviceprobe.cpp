@@ -117,7 +117,7 @@ void TWinDeviceProbe::SendEcho(uint32_t address)
         return;
     auto echo = std::make_unique<TEcho>();
     echo->Address = address;
-    echo->Event = calls_.CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    echo->Event = calls_.NewEvent(nullptr, TRUE, FALSE, nullptr);
     // Without an event the service answers synchronously, blocking for the
     // whole wait: no echo request then.
     if (!echo->Event)

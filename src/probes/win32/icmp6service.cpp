@@ -122,6 +122,12 @@ TIcmp6Answer TIcmp6Service::Echo(const TNetAddress& destination, const std::vect
 {
     TIcmp6Answer answer;
     uint32_t failure = 0;
+    // Without an event the service would answer synchronously, blocking for
+    // the whole wait: nothing is sent then.
+    if (!event_) {
+        answer.Status = IpStatus::GeneralFailure;
+        return answer;
+    }
     if (!Send(destination, data, hopLimit, event_, reply_, timeoutMs, failure)) {
         answer.Status = IsIpStatus(failure) ? failure : IpStatus::GeneralFailure;
         return answer;

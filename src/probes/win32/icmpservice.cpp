@@ -84,7 +84,7 @@ void CloseIcmpHandles(HANDLE& handle, HANDLE& event)
 void TIcmpService::Open()
 {
     handle_ = IcmpCreateFile();
-    event_ = calls_.CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    event_ = calls_.NewEvent(nullptr, FALSE, FALSE, nullptr);
 }
 
 void TIcmpService::Close()

@@ -89,7 +89,7 @@ TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
 {
     auto request = std::make_unique<TRequest>();
     request->Probe = probe;
-    request->Event = calls_.CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    request->Event = calls_.NewEvent(nullptr, TRUE, FALSE, nullptr);
     if (!request->Event)
         return TSendEnd::Sent;
     TSendEnd end = TSendEnd::Sent;
@@ -182,7 +182,9 @@ THopAnswer TWinPathProbe::Read4(TRequest& request, bool& answered)
     bool read = ReadEchoRecord(reinterpret_cast<const uint8_t*>(reply.data()), reply.size(), record);
     uint32_t status = parsed == 0 && IsIpStatus(failure) ? failure : record.Status;
     THopAnswer answer;
-    answered = read && status != IpStatus::ReqTimedOut;
+    // A source quench is advice, not the request's answer: the hop's own
+    // wait tells.
+    answered = read && status != IpStatus::ReqTimedOut && status != IpStatus::SourceQuench;
     answer.Probe = request.Probe;
     answer.Kind = KindOfStatus(status);
     answer.Source = TNetAddress::V4(record.Address);

@@ -120,7 +120,19 @@ TReplyStatus TWinTraceProbe::ServiceEcho(int32_t ttl, int32_t timeoutMs, TPump& 
         nothing.Status = IpStatus::ReqTimedOut;
         return ReplyOf(nothing);
     }
-    return ReplyOf(service_.Echo(destination, data_, HopTtl(ttl), wait, pump));
+    // A source quench is advice to the sender, not the request's answer:
+    // the hop is asked again within what is left of its wait.
+    const uint32_t started = GetTickCount();
+    for (;;) {
+        uint32_t spent = GetTickCount() - started;
+        TIcmpAnswer answer = service_.Echo(destination, data_, HopTtl(ttl), wait > spent ? wait - spent : 0, pump);
+        if (answer.Status != IpStatus::SourceQuench)
+            return ReplyOf(answer);
+        if (GetTickCount() - started >= wait || pump.Ending()) {
+            answer.Status = IpStatus::ReqTimedOut;
+            return ReplyOf(answer);
+        }
+    }
 }
 
 // "GetTickCount function": its resolution is that of the system timer, 10
