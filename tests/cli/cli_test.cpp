@@ -617,4 +617,25 @@ TEST(WriteInPieces, NeverSplitsASurrogatePair)
     EXPECT_EQ((std::vector<std::u16string>{u"abc", u"\U0001F600de"}), pieces);
 }
 
+// A pair at every place against pieces of every size, its high half at
+// either end of its range (U+10000 is D800 DC00, U+10FFFF is DBFF DFFF):
+// no piece ends between the halves, and the pieces are the text.
+TEST(WriteInPieces, NoPieceEndsInsideAPairWhereverItFalls)
+{
+    for (const std::u16string pair : {u"\U00010000", u"\U0010FFFF", u"\U0001F600"})
+        for (size_t before = 0; before < 8; ++before)
+            for (size_t piece = 2; piece <= 5; ++piece) {
+                const std::u16string text = std::u16string(before, u'a') + pair + u"bcd";
+                std::u16string joined;
+                EXPECT_TRUE(WriteInPieces<char16_t>(text, piece, [&](const char16_t* units, size_t count) {
+                    EXPECT_LE(count, piece);
+                    bool endsInPair = units + count == text.data() + before + 1;
+                    EXPECT_FALSE(endsInPair) << before << " before, pieces of " << piece;
+                    joined.append(units, count);
+                    return count;
+                }));
+                EXPECT_EQ(text, joined);
+            }
+}
+
 } // namespace

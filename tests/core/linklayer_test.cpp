@@ -131,9 +131,30 @@ TEST(NeighbourDump, IPv4EntriesWithAnEthernetAddressUntilDone)
     EXPECT_EQ(Netlink::Reachable, neighbours[0].State);
     EXPECT_EQ(0x04, neighbours[1].State);
 
-    std::vector<uint8_t> done = Message(Netlink::Done, 0, 0, {});
-    EXPECT_TRUE(ReadNeighbourDump(done.data(), done.size(), neighbours));
-    EXPECT_EQ(2u, neighbours.size());
+    // The dump ends with its done message, or with an error message.
+    for (uint16_t end : {Netlink::Done, Netlink::Error}) {
+        std::vector<uint8_t> ended = Entry({10, 95, 0, 14}, {1, 2, 3, 4, 5, 6});
+        std::vector<uint8_t> last = Message(end, 0, 0, {});
+        ended.insert(ended.end(), last.begin(), last.end());
+        EXPECT_TRUE(ReadNeighbourDump(ended.data(), ended.size(), neighbours)) << end;
+    }
+    EXPECT_EQ(4u, neighbours.size());
+}
+
+// An attribute whose length runs past its own message is not read from the
+// next one: the entry is passed over, the next is read.
+TEST(NeighbourDump, AnAttributePastItsMessageIsNotReadFromTheNext)
+{
+    std::vector<uint8_t> cut = Entry({10, 95, 0, 12}, {1, 2, 3, 4, 5, 6});
+    const uint32_t shorter = static_cast<uint32_t>(cut.size() - 4);  // the MAC's last bytes and padding
+    std::memcpy(cut.data(), &shorter, 4);
+    cut.resize(shorter);
+    std::vector<uint8_t> next = Entry({10, 95, 0, 13}, {7, 8, 9, 10, 11, 12});
+    cut.insert(cut.end(), next.begin(), next.end());
+    std::vector<TNeighbour> neighbours;
+    ReadNeighbourDump(cut.data(), cut.size(), neighbours);
+    ASSERT_EQ(1u, neighbours.size());
+    EXPECT_EQ(0x0A5F000Du, neighbours[0].Address);
 }
 
 // A message or attribute whose length runs past the bytes read ends the
