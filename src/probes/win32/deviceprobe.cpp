@@ -53,6 +53,13 @@ bool HoldsMac(NL_NEIGHBOR_STATE state)
            state == NlnsPermanent;
 }
 
+// No device's address: Wine lists Linux's incomplete entries, which hold
+// none, as stale ones with this.
+bool IsNoMac(const UCHAR* mac)
+{
+    return std::all_of(mac, mac + MacLength, [](UCHAR byte) { return byte == 0; });
+}
+
 // The socket is reset, not closed: no connection waits out its time.
 void CloseAtOnce(SOCKET s)
 {
@@ -298,7 +305,8 @@ std::vector<TSighting> TWinDeviceProbe::Neighbours()
     for (ULONG i = 0; i < table->NumEntries; ++i) {
         const MIB_IPNET_ROW2& row = table->Table[i];
         uint32_t address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
-        if (!HoldsMac(row.State) || row.PhysicalAddressLength != MacLength || address < first_ || address > last_)
+        if (!HoldsMac(row.State) || row.PhysicalAddressLength != MacLength || IsNoMac(row.PhysicalAddress) ||
+            address < first_ || address > last_)
             continue;
         TSighting entry;
         entry.Address = address;
