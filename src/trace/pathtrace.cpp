@@ -97,6 +97,24 @@ public:
     }
 
 private:
+    // Gives up the requests whose wait is over at now, but only once what
+    // has arrived is read: on a busy machine the program may be kept from
+    // running past a deadline while the answer waits in the socket.
+    void SettleSilent(uint64_t now)
+    {
+        std::vector<int> over;
+        for (const auto& [probe, hop] : inFlight_)
+            if (Deadline(hop) <= now)
+                over.push_back(hop);
+        if (over.empty())
+            return;
+        for (const THopAnswer& answer : probe_.Await(0))
+            Take(answer);
+        for (int hop : over)
+            if (inFlight_.count(Hop(hop).Probe))
+                Settle(hop, THopState::Silent, now);
+    }
+
     THop& Hop(int hop) { return hops_[static_cast<size_t>(hop)]; }
 
     int SendLimit() const
@@ -178,16 +196,6 @@ private:
         quietSinceUs_ = std::max(quietSinceUs_, answer.AtUs);
         if (answer.Kind == TReplyKind::ReplyTtlExceeded)
             reach_ = std::max(reach_, hop);
-    }
-
-    void SettleSilent(uint64_t now)
-    {
-        std::vector<int> over;
-        for (const auto& [probe, hop] : inFlight_)
-            if (Deadline(hop) <= now)
-                over.push_back(hop);
-        for (int hop : over)
-            Settle(hop, THopState::Silent, now);
     }
 
     void Settle(int hop, THopState how, uint64_t at)

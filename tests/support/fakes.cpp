@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 void TFakeWidget::SetText(const std::string& text)
 {
@@ -310,6 +311,10 @@ TSendEnd TFakePathProbe::Send(uint32_t probe, int ttl)
 
 std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
 {
+    if (StallUs && (due_.empty() || due_.begin()->first > Now)) {
+        Now += std::exchange(StallUs, 0);
+        return {};
+    }
     uint64_t until = Now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
     Now = due_.empty() || due_.begin()->first > until ? until : std::max(Now, due_.begin()->first);
     if (OnAwait)

@@ -208,6 +208,10 @@ public:
     std::function<bool(int ttl, int nth)> Drops;
     // Each answer comes twice.
     bool Twice = false;
+    // The program is kept from running this long (a busy machine): the next
+    // wait that finds no answer due returns nothing at once, and the clock
+    // jumps on, past answers that meanwhile came.
+    uint64_t StallUs = 0;
     bool RefuseToOpen = false;
     bool NoRoute = false;
     int Most = 64;

@@ -106,6 +106,19 @@ TEST_F(PathRun, ASilentHopJustBelowTheLastAskedIsGivenUpEarlyToo)
               Hops());
 }
 
+// A busy machine keeps the program from running past the hops' wait while
+// their answers arrive: what came is read before any hop is given up.
+TEST_F(PathRun, AnswersThatCameWhileTheProgramWasKeptFromRunningCount)
+{
+    Chain(2);
+    probe.StallUs = 400000;
+    EXPECT_EQ(TPathEnd::Target, Trace(false, 40, 300));
+    std::vector<std::string> hops = Hops();
+    ASSERT_EQ(3u, hops.size());
+    EXPECT_EQ("10.90.0.1        ", hops[0].substr(0, 17));
+    EXPECT_EQ("10.90.5.2        ", hops[2].substr(0, 17));
+}
+
 // Without --keep-going the tab's rule: the first silent hop ends the trace
 // after its whole wait.
 TEST_F(PathRun, WithoutKeepGoingTheFirstSilentHopEndsTheTraceAfterItsWait)
