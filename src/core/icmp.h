@@ -11,24 +11,6 @@
 #include "core/address.h"
 #include "core/icmpheaders.h"
 
-namespace Icmp6Type {
-const uint8_t Unreachable = 1;
-const uint8_t PacketTooBig = 2;
-const uint8_t TimeExceeded = 3;
-const uint8_t ParameterProblem = 4;
-const uint8_t EchoRequest = 128;
-const uint8_t EchoReply = 129;
-}
-
-// Codes of an ICMPv6 destination-unreachable message.
-namespace Icmp6Unreachable {
-const uint8_t NoRoute = 0;
-const uint8_t Prohibited = 1;
-const uint8_t BeyondScope = 2;
-const uint8_t Address = 3;
-const uint8_t Port = 4;
-}
-
 // What an arrived message says of itself and of the request it answers.
 struct TIcmpFields {
     uint8_t Type = 0;

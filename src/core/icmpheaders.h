@@ -1,4 +1,4 @@
-// The layouts of the IPv4 and ICMP headers that the packet readers and the
+// The layouts of the IPv4, ICMP and ICMPv6 headers that the packet readers and the
 // echo client share, and how an answer to an echo request is classified.
 #pragma once
 
@@ -21,6 +21,24 @@ const uint8_t Net = 0;
 const uint8_t Host = 1;
 const uint8_t Port = 3;
 const uint8_t FragmentationNeeded = 4;
+}
+
+namespace Icmp6Type {
+const uint8_t Unreachable = 1;
+const uint8_t PacketTooBig = 2;
+const uint8_t TimeExceeded = 3;
+const uint8_t ParameterProblem = 4;
+const uint8_t EchoRequest = 128;
+const uint8_t EchoReply = 129;
+}
+
+// Codes of an ICMPv6 destination-unreachable message.
+namespace Icmp6Unreachable {
+const uint8_t NoRoute = 0;
+const uint8_t Prohibited = 1;
+const uint8_t BeyondScope = 2;
+const uint8_t Address = 3;
+const uint8_t Port = 4;
 }
 
 // Fields of an echo request or reply, counted from the ICMP message's start.
