@@ -29,6 +29,8 @@ const int On = 1;
 const int SendAttempts = 4;
 // Any datagram fits.
 const size_t BufferSize = 65535;
+// Messages read once a wait is over, for an answer that came within it.
+const int ReadsPastTheWait = 64;
 // What a raw IPv4 socket takes in: echo replies and the errors that answer
 // a request; not the echo requests that cross this host (our own
 // included), nor redirects and source quenches, which are advice.
@@ -263,13 +265,18 @@ TIcmpSocket::TAnswer TIcmpSocket::Exchange(const TNetAddress& destination, const
     }
     const uint16_t sequence = static_cast<uint16_t>(request[EchoField::Sequence] << 8 | request[EchoField::Sequence + 1]);
     // An answer from this host is often queued before the send returns.
+    // What has arrived is read before the wait is judged (a busy machine
+    // may keep the program from running past it), but past the wait no
+    // more than a queue's worth: a flood of others' traffic ends nothing.
     for (bool readable = true;;) {
-        while (readable && wait.Remaining(MonotonicMs()) > 0) {
+        for (int pastWait = 0; readable && pastWait < ReadsPastTheWait;) {
             TAnswer got;
             if (!ReceiveOne(got))
                 break;
             if (got.Arrived && got.Sequence == sequence && SameAddress(got.RequestedAddress, destination))
                 return got;
+            if (wait.Remaining(MonotonicMs()) == 0)
+                ++pastWait;
         }
         if (wait.Remaining(MonotonicMs()) == 0)
             return answer;
