@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/icmp.h"
+#include "core/icmpheaders.h"
 
 // The request buffer's size, and the reply buffer's: any IPv4 datagram fits.
 const int RequestBufferSize = 1024;

@@ -155,30 +155,6 @@ bool ReadReturnedRequest(TFamily family, const uint8_t* data, size_t size, TIcmp
     return true;
 }
 
-bool AnswersEchoRequest(TFamily family, uint8_t type)
-{
-    if (family == TFamily::V6)
-        return type == Icmp6Type::EchoReply || type == Icmp6Type::Unreachable || type == Icmp6Type::PacketTooBig ||
-               type == Icmp6Type::TimeExceeded || type == Icmp6Type::ParameterProblem;
-    return type == IcmpType::EchoReply || type == IcmpType::Unreachable || type == IcmpType::TimeExceeded ||
-           type == IcmpType::ParameterProblem;
-}
-
-TReplyKind KindOfIcmpType(uint8_t type)
-{
-    switch (type) {
-    case IcmpType::EchoReply:
-    case IcmpType::EchoRequest:
-        return TReplyKind::ReplyEcho;
-    case IcmpType::Unreachable:
-        return TReplyKind::ReplyUnreachable;
-    case IcmpType::TimeExceeded:
-        return TReplyKind::ReplyTtlExceeded;
-    default:
-        return TReplyKind::ReplyError;
-    }
-}
-
 TReplyKind KindOfAnswer(TFamily family, uint8_t type)
 {
     if (family == TFamily::V4)

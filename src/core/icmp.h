@@ -48,14 +48,5 @@ bool ReadEchoReply(TFamily family, const uint8_t* data, size_t size, TIcmpFields
 // the error (which says the type and code).
 bool ReadReturnedRequest(TFamily family, const uint8_t* data, size_t size, TIcmpFields& fields);
 
-// Whether an ICMP message of this type answers an echo request: an echo
-// reply, or an error about the request (unreachable, time exceeded, a
-// parameter problem; for ICMPv6 also packet too big). A redirect or a
-// source quench is advice to the sender, not an answer: the gateway
-// forwards the request all the same (RFC 792).
-bool AnswersEchoRequest(TFamily family, uint8_t type);
-
-// The answer's classification by its ICMP type.
-TReplyKind KindOfIcmpType(uint8_t type);
 // How a path trace takes an answer of this type.
 TReplyKind KindOfAnswer(TFamily family, uint8_t type);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/address.h"
+
 namespace IcmpType {
 const uint8_t EchoReply = 0;
 const uint8_t Unreachable = 3;
@@ -75,4 +77,34 @@ enum class TReplyKind : uint8_t {
 inline size_t IcmpOffset(const uint8_t* datagram)
 {
     return 4u * (datagram[0] & 0x0F);
+}
+
+// Whether an ICMP message of this type answers an echo request: an echo
+// reply, or an error about the request (unreachable, time exceeded, a
+// parameter problem; for ICMPv6 also packet too big). A redirect or a
+// source quench is advice to the sender, not an answer: the gateway
+// forwards the request all the same (RFC 792).
+inline bool AnswersEchoRequest(TFamily family, uint8_t type)
+{
+    if (family == TFamily::V6)
+        return type == Icmp6Type::EchoReply || type == Icmp6Type::Unreachable || type == Icmp6Type::PacketTooBig ||
+               type == Icmp6Type::TimeExceeded || type == Icmp6Type::ParameterProblem;
+    return type == IcmpType::EchoReply || type == IcmpType::Unreachable || type == IcmpType::TimeExceeded ||
+           type == IcmpType::ParameterProblem;
+}
+
+// The answer's classification by its ICMP type.
+inline TReplyKind KindOfIcmpType(uint8_t type)
+{
+    switch (type) {
+    case IcmpType::EchoReply:
+    case IcmpType::EchoRequest:
+        return TReplyKind::ReplyEcho;
+    case IcmpType::Unreachable:
+        return TReplyKind::ReplyUnreachable;
+    case IcmpType::TimeExceeded:
+        return TReplyKind::ReplyTtlExceeded;
+    default:
+        return TReplyKind::ReplyError;
+    }
 }

@@ -138,7 +138,7 @@ long MsSince(std::chrono::steady_clock::time_point start)
 class Win32Calls : public ::testing::Test {
 protected:
     void SetUp() override { seen = TSeen(); }
-    TWin32Calls calls;
+    TWin32Calls calls = SystemCalls();
     TNoPump pump;
 };
 

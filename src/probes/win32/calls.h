@@ -1,7 +1,7 @@
 // The platform calls whose results the probes must check, through one table
 // that a test fills with a stand-in that fails (Wine never fails them) or
-// that never completes: each probe holds a copy, the real calls unless it
-// was given another.
+// that never completes: each probe refers to one, the system's unless it
+// was given another that outlives it.
 #pragma once
 
 #include <winsock2.h>
@@ -12,15 +12,17 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
-// The members' names are none of the headers' macros (CreateEvent is one),
-// and each starts from the call of global scope.
+// The members' names are none of the headers' macros (CreateEvent is one).
 struct TWin32Calls {
-    decltype(&::CreateEventA) NewEvent = ::CreateEventA;
-    decltype(&::WSACreateEvent) CreateSocketEvent = ::WSACreateEvent;
-    decltype(&::WSAEventSelect) EventSelect = ::WSAEventSelect;
-    decltype(&::ioctlsocket) IoctlSocket = ::ioctlsocket;
-    decltype(&::getsockopt) GetSocketOption = ::getsockopt;
-    decltype(&::WaitForMultipleObjects) WaitForMultiple = ::WaitForMultipleObjects;
-    decltype(&::IcmpSendEcho2) SendEcho = ::IcmpSendEcho2;
-    decltype(&::IcmpCloseHandle) CloseService = ::IcmpCloseHandle;
+    decltype(&::CreateEventA) NewEvent;
+    decltype(&::WSACreateEvent) CreateSocketEvent;
+    decltype(&::WSAEventSelect) EventSelect;
+    decltype(&::ioctlsocket) IoctlSocket;
+    decltype(&::getsockopt) GetSocketOption;
+    decltype(&::WaitForMultipleObjects) WaitForMultiple;
+    decltype(&::IcmpSendEcho2) SendEcho;
+    decltype(&::IcmpCloseHandle) CloseService;
 };
+
+// The system's own calls.
+const TWin32Calls& SystemCalls();

@@ -15,7 +15,7 @@
 
 class TWinDeviceProbe : public TDeviceProbe {
 public:
-    explicit TWinDeviceProbe(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
+    explicit TWinDeviceProbe(const TWin32Calls& calls = SystemCalls()) : calls_(calls) {}
     ~TWinDeviceProbe() override { Close(); }
     void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override;
@@ -43,7 +43,7 @@ private:
     void TakeConnects(std::vector<TSighting>& seen, int32_t waitMs);
     void WaitForAny(int32_t waitMs);
 
-    TWin32Calls calls_;
+    const TWin32Calls& calls_;
     std::optional<TWinsockStart> sockets_;
     HANDLE service_ = INVALID_HANDLE_VALUE;
     uint32_t first_ = 0, last_ = 0;

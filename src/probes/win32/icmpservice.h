@@ -46,7 +46,7 @@ void CloseIcmpHandles(HANDLE& handle, HANDLE& event);
 
 class TIcmpService {
 public:
-    explicit TIcmpService(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
+    explicit TIcmpService(const TWin32Calls& calls = SystemCalls()) : calls_(calls) {}
     ~TIcmpService() { Close(); }
     void Open();
     void Close();
@@ -58,7 +58,7 @@ public:
 private:
     void Send(const TAddressBytes& destination, const std::vector<char>& data, uint8_t ttl, uint32_t timeoutMs, TPump& pump);
 
-    TWin32Calls calls_;
+    const TWin32Calls& calls_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
     std::vector<char> reply_;

@@ -16,7 +16,7 @@
 
 class TWinPathProbe : public TPathProbe {
 public:
-    explicit TWinPathProbe(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
+    explicit TWinPathProbe(const TWin32Calls& calls = SystemCalls()) : calls_(calls) {}
     ~TWinPathProbe() override { Close(); }
     void Open(const TNetAddress& target, int32_t longestWaitMs) override;
     void Close() override;
@@ -42,7 +42,7 @@ private:
     THopAnswer Read4(TRequest& request, bool& answered);
     THopAnswer Read6(TRequest& request, bool& answered);
 
-    TWin32Calls calls_;
+    const TWin32Calls& calls_;
     HANDLE service_ = INVALID_HANDLE_VALUE;
     TIcmp6Service service6_;
     TNetAddress target_;

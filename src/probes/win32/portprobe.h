@@ -13,7 +13,7 @@
 
 class TWinPortProbe : public TPortProbe {
 public:
-    explicit TWinPortProbe(const TWin32Calls& calls = TWin32Calls()) : calls_(calls) {}
+    explicit TWinPortProbe(const TWin32Calls& calls = SystemCalls()) : calls_(calls) {}
     void Open() override;
     void Close() override;
     int MaxConnects() override;
@@ -30,7 +30,7 @@ private:
     SOCKET ReconnectSpare(const sockaddr_storage& target, int length);
     void CloseSpares();
 
-    TWin32Calls calls_;
+    const TWin32Calls& calls_;
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
     bool askRetransmissions_ = true;
