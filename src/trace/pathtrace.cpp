@@ -339,12 +339,9 @@ bool WaitUntil(TPathProbe& probe, uint64_t until, TPump& pump, TLateAnswers& lat
 // when the host went away first.
 bool AwaitLate(TPathProbe& probe, TPump& pump, TLateAnswers& late)
 {
-    for (uint64_t now = probe.NowUs(), until; (until = late.LastDeadline()) > now; now = probe.NowUs()) {
-        late.Take(probe.Await(static_cast<int32_t>((std::min(until - now, FrameUs) + 999) / 1000)));
-        pump.Pump();
-        if (pump.Ending())
+    for (uint64_t until; (until = late.LastDeadline()) > probe.NowUs();)
+        if (!WaitUntil(probe, std::min(until, probe.NowUs() + FrameUs), pump, late))
             return false;
-    }
     return true;
 }
 

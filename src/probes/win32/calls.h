@@ -12,6 +12,9 @@
 #include <iphlpapi.h>
 #include <icmpapi.h>
 
+#include <cstdint>
+#include <vector>
+
 // The members' names are none of the headers' macros (CreateEvent is one).
 struct TWin32Calls {
     decltype(&::CreateEventA) NewEvent;
@@ -26,3 +29,19 @@ struct TWin32Calls {
 
 // The system's own calls.
 const TWin32Calls& SystemCalls();
+
+// Waits up to waitMs for the event of any of the newest requests (at most
+// MAXIMUM_WAIT_OBJECTS, "WaitForMultipleObjects function"). With none, or
+// when the wait fails (WAIT_FAILED), the time is slept out instead: the
+// caller's loop must not spin.
+template <typename TRequests>
+void WaitForNewest(const TWin32Calls& calls, const TRequests& requests, int32_t waitMs)
+{
+    std::vector<HANDLE> events;
+    for (size_t i = requests.size() > MAXIMUM_WAIT_OBJECTS ? requests.size() - MAXIMUM_WAIT_OBJECTS : 0;
+         i < requests.size(); ++i)
+        events.push_back(requests[i]->Event);
+    if (events.empty() || calls.WaitForMultiple(static_cast<DWORD>(events.size()), events.data(), FALSE,
+                                                static_cast<DWORD>(waitMs)) == WAIT_FAILED)
+        Sleep(static_cast<DWORD>(waitMs));
+}

@@ -260,20 +260,8 @@ std::vector<TSighting> TWinDeviceProbe::Await(int32_t waitMs)
         if (!seen.empty() || slice == 0)
             return seen;
         if (connects_.empty())
-            WaitForAny(slice);
+            WaitForNewest(calls_, echoes_, slice);
     }
-}
-
-void TWinDeviceProbe::WaitForAny(int32_t waitMs)
-{
-    std::vector<HANDLE> events;
-    for (size_t i = echoes_.size() > MAXIMUM_WAIT_OBJECTS ? echoes_.size() - MAXIMUM_WAIT_OBJECTS : 0;
-         i < echoes_.size(); ++i)
-        events.push_back(echoes_[i]->Event);
-    // A wait that fails (WAIT_FAILED) must not make the caller's loop spin.
-    if (events.empty() || calls_.WaitForMultiple(static_cast<DWORD>(events.size()), events.data(), FALSE,
-                                                 static_cast<DWORD>(waitMs)) == WAIT_FAILED)
-        Sleep(static_cast<DWORD>(waitMs));
 }
 
 // The run's own deadline gives the address up: its echo request is no

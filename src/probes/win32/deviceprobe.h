@@ -41,7 +41,6 @@ private:
     void Connect(uint32_t address, int port);
     void TakeEchoes(std::vector<TSighting>& seen);
     void TakeConnects(std::vector<TSighting>& seen, int32_t waitMs);
-    void WaitForAny(int32_t waitMs);
 
     const TWin32Calls& calls_;
     std::optional<TWinsockStart> sockets_;

@@ -138,14 +138,7 @@ std::vector<THopAnswer> TWinPathProbe::Await(int32_t waitMs)
     std::vector<THopAnswer> answers = TakeCompleted();
     if (!answers.empty() || pending_.empty() || waitMs <= 0)
         return answers;
-    std::vector<HANDLE> events;
-    const size_t most = MostRequests;
-    for (size_t i = pending_.size() > most ? pending_.size() - most : 0; i < pending_.size(); ++i)
-        events.push_back(pending_[i]->Event);
-    // A wait that fails (WAIT_FAILED) must not make the caller's loop spin.
-    if (calls_.WaitForMultiple(static_cast<DWORD>(events.size()), events.data(), FALSE, static_cast<DWORD>(waitMs)) ==
-        WAIT_FAILED)
-        Sleep(static_cast<DWORD>(waitMs));
+    WaitForNewest(calls_, pending_, waitMs);
     return TakeCompleted();
 }
 
