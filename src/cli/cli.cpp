@@ -335,8 +335,11 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
     TDiscoverProgress progress;
     const uint64_t all = uint64_t{span.Last} - span.First + 1;
     TConsolePump pump(console, !request.Quiet, [&] {
-        return "discover: " + std::to_string(progress.Asked) + " of " + std::to_string(all) + " asked, " +
-               std::to_string(progress.Found) + " found";
+        std::string line = "discover: " + std::to_string(progress.Asked) + " of " + std::to_string(all) +
+                           " asked, " + std::to_string(progress.Found) + " found";
+        if (progress.Asked > 0)
+            line += ", about " + std::to_string((progress.LeftMs + 999) / 1000) + " s left";
+        return line;
     });
     std::vector<TDevice> devices;
     {

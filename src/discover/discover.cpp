@@ -1,6 +1,7 @@
 #include "discover.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -18,7 +19,8 @@ namespace {
 const char* const Titles[] = {"IP", "MAC", "Vendor", "Seen", "RTT", "Name"};
 const char ColumnGap[] = "  ";
 // Addresses asked between two looks at the answers: few enough that an
-// answer is read, and its round trip taken, soon after it came.
+// answer is read, and its round trip taken, soon after it came; also the
+// burst by which the asking may run ahead of its pace.
 const size_t AsksPerStep = 8;
 
 struct TAsked {
@@ -26,45 +28,59 @@ struct TAsked {
     uint64_t AtUs;
 };
 
-// The run's state: the devices found, and the addresses still in flight in
-// the order they were asked, so that the first of them is the first due.
+// The run's state: the devices found; the addresses in flight in the order
+// they were first asked, so that the first of them is the first due, with
+// those to be asked again halfway through their wait; the asks that still
+// hold room in the neighbour table; when the pace lets the next ask go.
 class TDiscovery {
 public:
-    TDiscovery(TDeviceProbe& probe, uint32_t first, uint32_t last, TDiscoverProgress& progress)
-        : probe_(probe), next_(first), last_(last), first_(first), progress_(progress)
+    TDiscovery(TDeviceProbe& probe, uint32_t first, uint32_t last, uint64_t waitUs, TDiscoverProgress& progress)
+        : probe_(probe), pace_(probe.Pace()), most_(static_cast<size_t>(std::max(probe.MostInFlight(), 1))),
+          waitUs_(waitUs), next_(first), last_(last), first_(first), startUs_(probe.NowUs()), progress_(progress)
     {
     }
 
-    void AskSome(size_t most)
-    {
-        for (size_t asked = 0; asked < AsksPerStep && CanAsk(most); ++asked) {
-            uint32_t address = static_cast<uint32_t>(next_++);
-            uint64_t now = probe_.NowUs();
-            probe_.Ask(address);
-            inFlight_.push_back({address, now});
-            askedAt_[address] = now;
-            ++progress_.Asked;
-        }
-    }
-
-    bool CanAsk(size_t most) const { return next_ <= last_ && inFlight_.size() < most; }
     bool Done() const { return inFlight_.empty() && next_ > last_; }
 
-    // Waits for answers until the first address in flight is due, a frame
-    // at a time (not at all while there is more to ask), then gives up
-    // every address that is due.
-    void WaitAFrame(uint64_t waitUs, bool moreToAsk)
+    // Asks what is due, as far as the pace lets it: an address to be asked
+    // again before a new one, so that it is asked near halfway.
+    void AskWhatIsDue()
+    {
+        for (size_t asked = 0; asked < AsksPerStep; ++asked) {
+            uint64_t now = probe_.NowUs();
+            DropAnsweredRetries();
+            bool again = !retries_.empty() && now >= RetryDueUs();
+            if ((!again && !CanAskNew()) || !PaceAllows(now))
+                return;
+            if (again) {
+                probe_.Ask(retries_.front().Address, true);
+                retries_.pop_front();
+            } else {
+                AskNew(now);
+            }
+            Spend(now);
+        }
+    }
+
+    // Waits for answers until the next thing is due (not at all when an
+    // ask may go now), a frame at most, then gives up every address that
+    // is due.
+    void WaitAFrame()
     {
         uint64_t now = probe_.NowUs();
-        int32_t waitMs = 0;
-        if (!moreToAsk && !inFlight_.empty() && now < inFlight_.front().AtUs + waitUs)
-            waitMs = static_cast<int32_t>(std::min<uint64_t>(FrameMs, (inFlight_.front().AtUs + waitUs - now + 999) / 1000));
+        uint64_t due = NextDueUs(now);
+        int32_t waitMs = static_cast<int32_t>(std::min<uint64_t>(FrameMs, (due - now + 999) / 1000));
         Take(probe_.Await(waitMs));
         now = probe_.NowUs();
-        while (!inFlight_.empty() && now >= inFlight_.front().AtUs + waitUs) {
-            probe_.Forget(inFlight_.front().Address);
+        while (!inFlight_.empty() && now >= inFlight_.front().AtUs + waitUs_) {
+            uint32_t address = inFlight_.front().Address;
+            probe_.Forget(address);
+            if (!retries_.empty() && retries_.front().Address == address)
+                retries_.pop_front();
+            askedAt_.erase(address);
             inFlight_.pop_front();
         }
+        UpdateTimeLeft(now);
     }
 
     void Take(const std::vector<TSighting>& sightings)
@@ -82,10 +98,12 @@ public:
             // A round trip is an answer's to our request: an ARP packet may
             // be one the device broadcast by itself.
             auto asked = askedAt_.find(seen.Address);
+            bool timed = seen.SentUs != 0 || asked != askedAt_.end();
+            uint64_t sentUs = seen.SentUs != 0 ? seen.SentUs : timed ? asked->second : 0;
             bool answer = seen.By == SeenByEcho || seen.By == SeenByTcp;
-            if (!device.Answered && answer && seen.AtUs != 0 && asked != askedAt_.end() && seen.AtUs >= asked->second) {
+            if (!device.Answered && answer && timed && seen.AtUs != 0 && seen.AtUs >= sentUs) {
                 device.Answered = true;
-                device.RttUs = seen.AtUs - asked->second;
+                device.RttUs = seen.AtUs - sentUs;
             }
         }
         progress_.Found = found_.size();
@@ -100,13 +118,90 @@ public:
     }
 
 private:
+    bool CanAskNew() const { return next_ <= last_ && inFlight_.size() < most_; }
+    uint64_t RetryDueUs() const { return retries_.front().AtUs + waitUs_ / 2; }
+
+    void DropAnsweredRetries()
+    {
+        while (!retries_.empty() && found_.count(retries_.front().Address))
+            retries_.pop_front();
+    }
+
+    void AskNew(uint64_t now)
+    {
+        uint32_t address = static_cast<uint32_t>(next_++);
+        probe_.Ask(address, false);
+        inFlight_.push_back({address, now});
+        if (pace_.AsksAgain)
+            retries_.push_back({address, now});
+        askedAt_[address] = now;
+        ++progress_.Asked;
+    }
+
+    // The gap lets a burst of AsksPerStep run ahead of it, never more:
+    // time spent waiting for room is no credit.
+    bool PaceAllows(uint64_t now)
+    {
+        while (!holding_.empty() && now >= holding_.front() + pace_.HoldUs)
+            holding_.pop_front();
+        return (pace_.Room == 0 || holding_.size() < pace_.Room) && nextAskUs_ <= now + AsksPerStep * pace_.GapUs;
+    }
+
+    void Spend(uint64_t now)
+    {
+        nextAskUs_ = std::max(nextAskUs_, now) + pace_.GapUs;
+        if (pace_.Room != 0)
+            holding_.push_back(now);
+    }
+
+    // The first of: the pace letting an ask go, an address to be asked
+    // again, one to be given up. Now when an ask may go now.
+    uint64_t NextDueUs(uint64_t now)
+    {
+        DropAnsweredRetries();
+        const uint64_t never = UINT64_MAX;
+        uint64_t due = never;
+        if (!inFlight_.empty())
+            due = inFlight_.front().AtUs + waitUs_;
+        if (!retries_.empty())
+            due = std::min(due, RetryDueUs());
+        bool waiting = CanAskNew() || (!retries_.empty() && now >= RetryDueUs());
+        if (waiting) {
+            uint64_t paced = nextAskUs_ > AsksPerStep * pace_.GapUs ? nextAskUs_ - AsksPerStep * pace_.GapUs : 0;
+            if (pace_.Room != 0 && holding_.size() >= pace_.Room)
+                paced = std::max(paced, holding_.front() + pace_.HoldUs);
+            due = std::min(due, paced);
+        }
+        return std::max(due == never ? now : due, now);
+    }
+
+    // What is left takes as long per address as the asking so far took,
+    // and the last address its wait.
+    void UpdateTimeLeft(uint64_t now)
+    {
+        uint64_t all = last_ - first_ + 1, asked = progress_.Asked;
+        if (asked == 0)
+            return;
+        uint64_t perAddress = (now - startUs_) / asked;
+        uint64_t lastDue = inFlight_.empty() ? now : std::max(now, inFlight_.back().AtUs + waitUs_);
+        uint64_t left = next_ > last_ ? lastDue - now : (all - asked) * perAddress + waitUs_;
+        progress_.LeftMs = left / 1000;
+    }
+
     TDeviceProbe& probe_;
+    const TDevicePace pace_;
+    const size_t most_;
+    const uint64_t waitUs_;
     uint64_t next_;  // past the last address when all were asked, also at 255.255.255.255
     uint64_t last_;
     uint32_t first_;
+    uint64_t startUs_;
     TDiscoverProgress& progress_;
     std::deque<TAsked> inFlight_;
-    std::unordered_map<uint32_t, uint64_t> askedAt_;
+    std::deque<TAsked> retries_;
+    std::deque<uint64_t> holding_;
+    uint64_t nextAskUs_ = 0;
+    std::unordered_map<uint32_t, uint64_t> askedAt_;  // of the addresses in flight
     std::map<uint32_t, TDevice> found_;
 };
 
@@ -150,14 +245,13 @@ std::string JoinedColumns(const std::vector<std::string>& columns, const std::ve
 std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32_t last,
                                      const TDiscoverSettings& settings, TPump& pump, TDiscoverProgress& progress)
 {
-    TDiscovery run(probe, first, last, progress);
     const uint64_t waitUs = static_cast<uint64_t>(std::max(settings.WaitMs, 0)) * 1000;
-    const size_t most = static_cast<size_t>(std::max(probe.MostInFlight(), 1));
+    TDiscovery run(probe, first, last, waitUs, progress);
     while (!pump.Ending()) {
-        run.AskSome(most);
+        run.AskWhatIsDue();
         if (run.Done())
             break;
-        run.WaitAFrame(waitUs, run.CanAsk(most));
+        run.WaitAFrame();
         pump.Pump();
     }
     if (!pump.Ending())

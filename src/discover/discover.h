@@ -32,12 +32,15 @@ struct TDevice {
 struct TDiscoverProgress {
     uint64_t Asked = 0;
     uint64_t Found = 0;
+    uint64_t LeftMs = 0;  // about, once something was asked
 };
 
-// Asks first to last (host order, first <= last) and gathers the answers;
-// each address is given up WaitMs after it was asked, so that a range of
-// dead addresses costs about one wait per MostInFlight of them. Then the
-// neighbour table. Ends after the current step when the pump's host goes
+// Asks first to last (host order, first <= last) at the probe's pace and
+// gathers the answers; each address is given up WaitMs after it was first
+// asked (and asked again halfway, if the probe asks again and it stayed
+// silent), so that a range of dead addresses costs about one wait per
+// MostInFlight of them, or what the pace lets through. Then the neighbour
+// table. Ends after the current step when the pump's host goes
 // away, with what was found.
 std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32_t last,
                                      const TDiscoverSettings& settings, TPump& pump, TDiscoverProgress& progress);

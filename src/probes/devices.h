@@ -22,8 +22,21 @@ struct TSighting {
     uint32_t Address = 0;  // IPv4, host order
     TSeenBy By = SeenByEcho;
     uint64_t AtUs = 0;     // on the probe's clock
+    uint64_t SentUs = 0;   // when the request it answers left, if not when the run asked
     bool HasMac = false;
     TMac Mac = {};
+};
+
+// How fast a sweep may ask: what the host's neighbour table and the
+// segment's queues take.
+struct TDevicePace {
+    // At most Room addresses asked within any HoldUs (an address being
+    // resolved holds a neighbour entry that long, answered or not); a Room
+    // of 0 is no limit.
+    size_t Room = 0;
+    uint64_t HoldUs = 0;
+    uint64_t GapUs = 0;       // between two asks, on average
+    bool AsksAgain = false;   // a dropped request is the probe's to ask again
 };
 
 // The ports a connect is tried on: web, secure web, SSH, SMB, NetBIOS
@@ -41,8 +54,11 @@ public:
     virtual void Close() = 0;
     // How many addresses may be asked at once.
     virtual int MostInFlight() = 0;
-    // Asks an address every way the probe has, without waiting.
-    virtual void Ask(uint32_t address) = 0;
+    // After Open: the pace of the asking.
+    virtual TDevicePace Pace() = 0;
+    // Asks an address every way the probe has, without waiting; again, what
+    // may have been dropped on the way.
+    virtual void Ask(uint32_t address, bool again) = 0;
     // Waits up to waitMs (0 polls) for answers: the sightings that came.
     virtual std::vector<TSighting> Await(int32_t waitMs) = 0;
     // Gives up what is still in flight to the address.

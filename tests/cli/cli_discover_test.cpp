@@ -1,5 +1,5 @@
-// lanwick-cli discover natively on a LAN segment of the test's own (see
-// rig/segment.sh), as root (ARP on a packet socket, raw ICMP) and as an
+// lanwick-cli discover natively on LANs of the test's own (see
+// rig/segment.sh and rig/wide.sh), as root (ARP on a packet socket, raw ICMP) and as an
 // unprivileged user (ICMP datagram sockets, the kernel's neighbour table):
 // every device and nothing else, each MAC and vendor right.
 #include <gtest/gtest.h>
@@ -118,6 +118,18 @@ TEST_P(ConsoleDiscover, StaleNeighbourEntriesStillGiveEveryMac)
         EXPECT_EQ(expected.mac, found[address]["mac"]);
         EXPECT_EQ(expected.vendor, found[address]["vendor"]);
     }
+}
+
+// A /20 where the addresses being resolved at once would crowd the kernel's
+// neighbour table out: every device all the same.
+TEST_P(ConsoleDiscover, FindsEveryDeviceOfAWideNetwork)
+{
+    TProcessOptions options;
+    options.Unprivileged = GetParam();
+    options.KillAfterMs = 90000;
+    TProcessRun run = RunCli({"--json", "discover", WideNetwork}, options);
+    ASSERT_EQ(0, run.Status) << run.Err;
+    ExpectEveryWideDevice(run.Out);
 }
 
 // A range where nothing lives: status 1, nothing on standard output.

@@ -121,6 +121,8 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
          "192.168.1.0/24 or fd00::/120), not '10.95'; see lanwick-cli discover --help"},
         {{"discover", "10.95.0", "-w", "0"},
          "discover: -w must be a whole number from 1 to 10000, not '0'; see lanwick-cli discover --help"},
+        {{"discover", "10.94.0.0/15"},
+         "discover: the prefix length must be a whole number from 16 to 32, not '15'; see lanwick-cli discover --help"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.arguments));
@@ -542,6 +544,19 @@ TEST_F(ConsoleProgram, DiscoverListsTheDevicesWithNamesAndVendors)
     EXPECT_EQ(ExitNoAnswer, Run({"discover", "127.0.0.", "40", "50"}));
     EXPECT_EQ("", console.Out);
     std::remove(registry.c_str());
+}
+
+// On a terminal a sweep tells how far it has got: asked of all, found, and
+// about how long is left.
+TEST_F(ConsoleProgram, DiscoverTellsWhatIsLeftOnATerminal)
+{
+    devices.Answers[0x7F00000A] = {{SeenByEcho, 1500}};
+    const auto start = console.Clock;
+    devices.OnAwait = [&] { console.Clock = start + std::chrono::microseconds(devices.Now); };
+    console.Terminal = true;
+    EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.0/24", "1", "200", "-w", "3000"}));
+    EXPECT_NE(std::string::npos, console.Err.find("\rdiscover: 200 of 200 asked, 1 found, about 3 s left")) << console.Err;
+    EXPECT_NE(std::string::npos, console.Err.find("\rdiscover: 200 of 200 asked, 1 found, about 1 s left")) << console.Err;
 }
 
 TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)

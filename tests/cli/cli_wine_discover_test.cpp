@@ -1,4 +1,5 @@
-// lanwick-cli.exe discover under Wine on the LAN segment of rig/segment.sh:
+// lanwick-cli.exe discover under Wine on the LANs of rig/segment.sh and
+// rig/wide.sh:
 // echo requests through the ICMP service, Winsock connects and the
 // neighbour table (GetIpNetTable2), with the vendors' table the release
 // carries beside the program.
@@ -29,6 +30,15 @@ TEST(ConsoleDiscoverUnderWine, FindsEveryDeviceWithItsMacAndVendor)
     EXPECT_EQ("nas.segment.test", found[SegmentNamed]["name"]);
     EXPECT_TRUE(found[SegmentSelf]["mac"].is_null());
     EXPECT_EQ("echo,tcp", found[SegmentSelf]["seen_by"]);
+}
+
+// A /20 through the ICMP service and Winsock, within what the system's
+// neighbour cache holds.
+TEST(ConsoleDiscoverUnderWine, FindsEveryDeviceOfAWideNetwork)
+{
+    TCliRun run = RunCli(std::string("--json discover ") + WideNetwork);
+    ASSERT_EQ(0u, run.Status) << run.Err;
+    ExpectEveryWideDevice(run.Out);
 }
 
 TEST(ConsoleDiscoverUnderWine, NothingFoundIsStatus1)

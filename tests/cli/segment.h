@@ -25,6 +25,17 @@ inline const std::map<std::string, TSegmentDevice> SegmentDevices = {
     {"10.95.0.14", {"02:00:00:00:00:14", "(locally administered)", "tcp,arp"}},
 };
 inline const char SegmentSelf[] = "10.95.0.1";
+
+// The devices of rig/wide.sh within its first /20, by their MACs, and this
+// machine there.
+inline const char WideNetwork[] = "10.100.0.0/20";
+inline const std::map<std::string, std::string> WideDevices = {
+    {"10.100.0.10", "b8:27:eb:64:00:0a"},
+    {"10.100.3.77", "b8:27:eb:64:03:4d"},
+    {"10.100.9.200", "00:1a:11:64:09:c8"},
+    {"10.100.15.250", "dc:a6:32:64:0f:fa"},
+};
+inline const char WideSelf[] = "10.100.0.2";
 inline const char SegmentNamed[] = "10.95.0.10";
 
 // A JSON document's results by their address.
@@ -35,6 +46,20 @@ inline std::map<std::string, nlohmann::json> ResultsByAddress(const std::string&
     for (const auto& device : parsed["results"])
         found[device["address"]] = device;
     return found;
+}
+
+// A sweep of the wide network found its devices, each with its MAC, this
+// machine, and nothing else.
+inline void ExpectEveryWideDevice(const std::string& document)
+{
+    std::map<std::string, nlohmann::json> found = ResultsByAddress(document);
+    EXPECT_EQ(WideDevices.size() + 1, found.size()) << document;
+    EXPECT_EQ(1u, found.count(WideSelf));
+    for (const auto& [address, mac] : WideDevices) {
+        SCOPED_TRACE(address);
+        ASSERT_EQ(1u, found.count(address));
+        EXPECT_EQ(mac, found[address]["mac"]);
+    }
 }
 
 // A found device shows the segment device's MAC, vendor and ways.

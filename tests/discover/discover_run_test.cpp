@@ -133,6 +133,97 @@ TEST_F(Discovery, DeadAddressesCostOneWaitPerWidthOfAsking)
     }
 }
 
+// Unresolved addresses hold neighbour entries for a while, answered or
+// not: no window of HoldUs ever holds more than Room asks, however wide
+// the range and however many the probe could keep in flight; every address
+// is still asked, and given up exactly its wait after it was asked. What is
+// left is told about as the run goes, and nothing at its end.
+TEST_F(Discovery, NeverMoreAddressesBeingResolvedThanTheTableHasRoomFor)
+{
+    probe.Most = 1 << 16;
+    probe.Paced.Room = 512;
+    probe.Paced.HoldUs = 3500000;
+    const uint32_t count = 4096;
+    uint64_t leftAtTenSeconds = 0;
+    probe.OnAwait = [&] {
+        if (leftAtTenSeconds == 0 && probe.Now >= 10000000)
+            leftAtTenSeconds = progress.LeftMs;
+    };
+    EXPECT_TRUE(Run(Net, Net + count - 1).empty());
+
+    ASSERT_EQ(count, probe.Asked.size());
+    for (size_t i = 0, from = 0; i < probe.Asked.size(); ++i) {
+        while (probe.Asked[from].AtUs + probe.Paced.HoldUs <= probe.Asked[i].AtUs)
+            ++from;
+        ASSERT_LE(i + 1 - from, probe.Paced.Room) << "ask " << i;
+    }
+    ASSERT_EQ(count, probe.Forgotten.size());
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(probe.Asked[i].AtUs + 1000000, probe.Forgotten[i].AtUs);
+    // Eight windows of 512, the last one's wait after it.
+    EXPECT_EQ(7 * 3500000u + 1000000u, probe.Now);
+    EXPECT_NEAR(25500 - 10000, static_cast<double>(leftAtTenSeconds), 0.25 * 15500);
+    EXPECT_EQ(0u, progress.LeftMs);
+}
+
+// The segment's queues take a frame every GapUs: a burst of a few runs
+// ahead of that, never more, so a /24 costs 256 gaps and its wait.
+TEST_F(Discovery, AsksAreSpacedByTheGapBeyondAShortBurst)
+{
+    probe.Paced.GapUs = 500;
+    EXPECT_TRUE(Run(Net, Net + 255).empty());
+    ASSERT_EQ(256u, probe.Asked.size());
+    for (size_t i = 0; i < probe.Asked.size(); ++i)
+        for (size_t j = i + 1; j < probe.Asked.size(); ++j)
+            ASSERT_GE(probe.Asked[j].AtUs - probe.Asked[i].AtUs + 8 * 500, (j - i) * 500) << i << " " << j;
+    EXPECT_LE(probe.Now, 256 * 500 + 1000000 + 1000u);
+}
+
+// A probe that asks again: an address still silent halfway through its
+// wait is asked once more, so a lost request does not hide a device; one
+// that answered is not; the second ask does not move when it is given up.
+TEST_F(Discovery, ASilentAddressIsAskedOnceMoreHalfwayThroughItsWait)
+{
+    probe.Paced.AsksAgain = true;
+    probe.Answers[Net + 1] = {{SeenByArp, 2000, PiMac}};
+    probe.DropsFirst.insert(Net + 1);
+    probe.Answers[Net + 2] = {{SeenByArp, 2000, OtherMac}};
+    std::vector<TDevice> devices = Run(Net, Net + 3);
+
+    ASSERT_EQ(2u, devices.size());
+    EXPECT_EQ(Net + 1, devices[0].Address);
+    EXPECT_EQ(PiMac, devices[0].Mac);
+    std::map<uint32_t, std::vector<TFakeDeviceProbe::TEvent>> asks;
+    for (const auto& asked : probe.Asked)
+        asks[asked.Address].push_back(asked);
+    for (uint32_t address : {Net, Net + 1, Net + 3}) {
+        SCOPED_TRACE(address - Net);
+        ASSERT_EQ(2u, asks[address].size());
+        EXPECT_FALSE(asks[address][0].Again);
+        EXPECT_TRUE(asks[address][1].Again);
+        EXPECT_EQ(asks[address][0].AtUs + 500000, asks[address][1].AtUs);
+    }
+    EXPECT_EQ(1u, asks[Net + 2].size());
+    ASSERT_EQ(4u, probe.Forgotten.size());
+    for (const auto& forgotten : probe.Forgotten)
+        EXPECT_EQ(asks[forgotten.Address][0].AtUs + 1000000, forgotten.AtUs);
+}
+
+// A probe that sent its own request after the run's (an echo to a device
+// that answered ARP) times the answer from its own.
+TEST_F(Discovery, AnAnswerToTheProbesOwnRequestIsTimedFromIt)
+{
+    probe.Answers[Net + 1] = {{SeenByArp, 300, PiMac}, {SeenByEcho, 900}};
+    probe.Stamp = [](TSighting& seen) {
+        if (seen.By == SeenByEcho)
+            seen.SentUs = seen.AtUs - 200;
+    };
+    std::vector<TDevice> devices = Run(Net, Net + 1);
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_TRUE(devices[0].Answered);
+    EXPECT_EQ(200u, devices[0].RttUs);
+}
+
 // The last address of all is asked once: the sweep's counter does not
 // wrap around to 0.0.0.0.
 TEST_F(Discovery, TheLastAddressOfAllEndsTheSweep)

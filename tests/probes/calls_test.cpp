@@ -218,7 +218,7 @@ TEST_F(Win32Calls, DiscoveryNeverBlocksOnAFailedCall)
         probe.Open(NobodyNumber, NobodyNumber, c.waitMs);
         {
             TWatchdog watchdog(AtOnce, c.what);
-            probe.Ask(NobodyNumber);
+            probe.Ask(NobodyNumber, false);
         }
         probe.Forget(NobodyNumber);
         probe.Close();
@@ -233,7 +233,7 @@ TEST_F(Win32Calls, AFailedWaitDoesNotSpin)
     calls.IoctlSocket = RefusedIoctl;  // no connects: only the echo request waits
     TWinDeviceProbe devices(calls);
     devices.Open(NobodyNumber, NobodyNumber, 300);
-    devices.Ask(NobodyNumber);
+    devices.Ask(NobodyNumber, false);
     EXPECT_TRUE(devices.Await(300).empty());
     EXPECT_GE(seen.Waits, 1);
     EXPECT_LT(seen.Waits, 40);  // a slice of at most a frame each
@@ -260,7 +260,7 @@ TEST_F(Win32Calls, RequestsEndByTheProgramsDeadlineAndTheirBuffersOutliveTheHand
     calls.CloseService = CloseServiceSeeingEvent;
     TWinDeviceProbe devices(calls);
     devices.Open(NobodyNumber, NobodyNumber, 200);
-    devices.Ask(NobodyNumber);
+    devices.Ask(NobodyNumber, false);
     EXPECT_TRUE(devices.Await(0).empty());
     devices.Forget(NobodyNumber);
     {

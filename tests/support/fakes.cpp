@@ -337,11 +337,11 @@ void TFakeDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
     ++Opens;
 }
 
-void TFakeDeviceProbe::Ask(uint32_t address)
+void TFakeDeviceProbe::Ask(uint32_t address, bool again)
 {
-    Asked.push_back({address, Now});
+    Asked.push_back({address, Now, again});
     auto answers = Answers.find(address);
-    if (answers == Answers.end())
+    if (answers == Answers.end() || (!again && DropsFirst.count(address)))
         return;
     for (const TAnswer& answer : answers->second) {
         TSighting seen;
@@ -363,6 +363,8 @@ std::vector<TSighting> TFakeDeviceProbe::Await(int32_t waitMs)
     std::vector<TSighting> seen;
     while (!due_.empty() && due_.begin()->first <= Now) {
         seen.push_back(due_.begin()->second);
+        if (Stamp)
+            Stamp(seen.back());
         due_.erase(due_.begin());
     }
     return seen;

@@ -238,13 +238,16 @@ public:
     void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override { ++Closes; }
     int MostInFlight() override { return Most; }
-    void Ask(uint32_t address) override;
+    TDevicePace Pace() override { return Paced; }
+    void Ask(uint32_t address, bool again) override;
     std::vector<TSighting> Await(int32_t waitMs) override;
     void Forget(uint32_t address) override { Forgotten.push_back({address, Now}); }
     std::vector<TSighting> Neighbours() override;
     uint64_t NowUs() override { return Now; }
     // Runs once each wait has passed, as a key pressed during it.
     std::function<void()> OnAwait;
+    // Marks each sighting as it is handed over.
+    std::function<void(TSighting&)> Stamp;
 
     // One way an address answers, so long after it is asked.
     struct TAnswer {
@@ -253,14 +256,17 @@ public:
         TMac Mac = {};
     };
     std::map<uint32_t, std::vector<TAnswer>> Answers;
-    std::vector<TSighting> Table;  // the neighbour table
+    std::set<uint32_t> DropsFirst;  // the first request to these is lost
+    std::vector<TSighting> Table;   // the neighbour table
     bool RefuseToOpen = false;
     int Most = 256;
+    TDevicePace Paced;
     uint64_t Now = 0;
 
     struct TEvent {
         uint32_t Address;
         uint64_t AtUs;
+        bool Again = false;
     };
     std::vector<TEvent> Asked, Forgotten;
     uint32_t First = 0, Last = 0;

@@ -429,7 +429,7 @@ TCliRun RunCli(const std::string& arguments)
     TCliRun run;
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
                        &process)) {
-        WaitForSingleObject(process.hProcess, 60000);
+        WaitForSingleObject(process.hProcess, 120000);
         GetExitCodeProcess(process.hProcess, &run.Status);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "core/icmp.h"
@@ -25,17 +26,23 @@ const size_t PortCount = sizeof DevicePorts / sizeof DevicePorts[0];
 // Descriptors kept aside for everything but the connects.
 const int SpareFiles = 64;
 const int MostAddresses = 1024;
+// Over ARP only the devices that answer it are connected to.
+const int MostArpAddresses = 1 << 16;
 const int NeighbourWaitMs = 1000;
+// A frame every half millisecond: some 1.3 Mbit/s of ARP requests,
+// 2 000 a second, what a switch's broadcast limits and a busy segment's
+// queues take.
+const uint64_t GapUs = 500;
+// The kernel's limit on the neighbour table (gc_thresh3, for every
+// namespace at once; a namespace other than the first cannot read it) and
+// how an unresolved entry is asked for (mcast_solicit times, retrans_time_ms
+// apart) before it fails and its room may be taken back.
+const char TableLimitFile[] = "/proc/sys/net/ipv4/neigh/default/gc_thresh3";
+const long DefaultTableLimit = 1024;
+const long DefaultSolicitations = 3;
+const long DefaultRetransmitMs = 1000;
+const uint64_t FailGraceUs = 250000;
 const TMac Broadcast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-
-TSighting Seen(uint32_t address, TSeenBy by)
-{
-    TSighting seen;
-    seen.Address = address;
-    seen.By = by;
-    seen.AtUs = MonotonicUs();
-    return seen;
-}
 
 // A connect whose socket is closed at once is reset, not closed: no
 // connection waits out its time on either side.
@@ -141,6 +148,29 @@ int OpenArpSocket(int interface)
     return s;
 }
 
+// A number of a sysctl file, or otherwise when it cannot be read or makes
+// no sense.
+long SystemNumber(const std::string& path, long otherwise)
+{
+    std::ifstream file(path);
+    long number = 0;
+    return file >> number && number > 0 ? number : otherwise;
+}
+
+// Half the table, well within what the kernel holds: the rest is the
+// host's own traffic's and other namespaces'.
+TDevicePace NeighbourTablePace(const std::string& interface)
+{
+    const std::string settings = "/proc/sys/net/ipv4/neigh/" + interface + "/";
+    TDevicePace pace;
+    pace.Room = static_cast<size_t>(SystemNumber(TableLimitFile, DefaultTableLimit) / 2);
+    pace.HoldUs = static_cast<uint64_t>(SystemNumber(settings + "mcast_solicit", DefaultSolicitations) *
+                                        SystemNumber(settings + "retrans_time_ms", DefaultRetransmitMs)) * 1000 +
+                  FailGraceUs;
+    pace.GapUs = GapUs;
+    return pace;
+}
+
 std::vector<TNeighbour> DumpNeighbours()
 {
     std::vector<TNeighbour> neighbours;
@@ -180,13 +210,20 @@ void TPosixDeviceProbe::Open(uint32_t first, uint32_t last, int32_t)
     } catch (const std::system_error&) {
         echo_ = false;
     }
+    first_ = first;
+    last_ = last;
     TSegment segment;
     local_ = FindSegment(first, last, segment);
+    pace_ = TDevicePace();
+    pace_.GapUs = GapUs;
     if (local_) {
         interface_ = static_cast<int>(if_nametoindex(segment.Name.c_str()));
         ownAddress_ = segment.Address;
         ownMac_ = segment.Mac;
         arp_ = OpenArpSocket(interface_);
+        if (arp_ < 0)
+            pace_ = NeighbourTablePace(segment.Name);
+        pace_.AsksAgain = arp_ >= 0;
     }
 }
 
@@ -203,11 +240,31 @@ void TPosixDeviceProbe::Close()
         CloseAtOnce(connect.first);
     connects_.clear();
     atOnce_.clear();
+    followedUp_.clear();
 }
 
 int TPosixDeviceProbe::MostInFlight()
 {
+    if (arp_ >= 0)
+        return MostArpAddresses;
     return std::clamp((fileLimit_ - SpareFiles) / static_cast<int>(PortCount), 1, MostAddresses);
+}
+
+TDevicePace TPosixDeviceProbe::Pace()
+{
+    return pace_;
+}
+
+TSighting TPosixDeviceProbe::Seen(uint32_t address, TSeenBy by) const
+{
+    TSighting seen;
+    seen.Address = address;
+    seen.By = by;
+    seen.AtUs = MonotonicUs();
+    auto followedUp = followedUp_.find(address);
+    if (followedUp != followedUp_.end())
+        seen.SentUs = followedUp->second;
+    return seen;
 }
 
 void TPosixDeviceProbe::Connect(uint32_t address, int port)
@@ -246,22 +303,51 @@ void TPosixDeviceProbe::SendWaitingEchoes()
         unsentEchoes_.pop_front();
 }
 
-void TPosixDeviceProbe::Ask(uint32_t address)
+void TPosixDeviceProbe::AskOverIp(uint32_t address)
 {
     if (echo_ && (!unsentEchoes_.empty() || !SendEcho(address)))
         unsentEchoes_.push_back(address);
-    if (arp_ >= 0) {
-        std::vector<uint8_t> request = ArpRequest(ownMac_, ownAddress_, address);
-        sockaddr_ll to = {};
-        to.sll_family = AF_PACKET;
-        to.sll_protocol = htons(ETH_P_ARP);
-        to.sll_ifindex = interface_;
-        to.sll_halen = static_cast<unsigned char>(Broadcast.size());
-        std::memcpy(to.sll_addr, Broadcast.data(), Broadcast.size());
-        sendto(arp_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
     for (int port : DevicePorts)
         Connect(address, port);
+}
+
+void TPosixDeviceProbe::SendArpRequest(uint32_t address)
+{
+    std::vector<uint8_t> request = ArpRequest(ownMac_, ownAddress_, address);
+    sockaddr_ll to = {};
+    to.sll_family = AF_PACKET;
+    to.sll_protocol = htons(ETH_P_ARP);
+    to.sll_ifindex = interface_;
+    to.sll_halen = static_cast<unsigned char>(Broadcast.size());
+    std::memcpy(to.sll_addr, Broadcast.data(), Broadcast.size());
+    sendto(arp_, request.data(), request.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to);
+}
+
+// On the segment, as root, ARP alone sweeps the range: it holds no entry
+// of the kernel's table for a silent address, and only what answers it
+// (and this machine, which answers no ARP of its own) is asked over IP.
+// Without it the kernel resolves what the echo requests and connects ask,
+// and asks again by itself.
+void TPosixDeviceProbe::Ask(uint32_t address, bool again)
+{
+    if (arp_ < 0) {
+        if (!again)
+            AskOverIp(address);
+    } else if (address == ownAddress_) {
+        FollowUp(address);
+    } else {
+        SendArpRequest(address);
+    }
+}
+
+// A device that answered ARP is asked the other ways, once, and its
+// answers timed from then.
+void TPosixDeviceProbe::FollowUp(uint32_t address)
+{
+    if (followedUp_.count(address) || address < first_ || address > last_)
+        return;
+    followedUp_[address] = MonotonicUs();
+    AskOverIp(address);
 }
 
 void TPosixDeviceProbe::ReadEchoReplies(std::vector<TSighting>& seen)
@@ -290,6 +376,7 @@ void TPosixDeviceProbe::ReadArp(std::vector<TSighting>& seen)
             sighting.HasMac = true;
             sighting.Mac = sender.Mac;
             seen.push_back(sighting);
+            FollowUp(sender.Address);
         }
         length = sizeof from;
     }

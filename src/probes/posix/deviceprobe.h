@@ -1,7 +1,8 @@
 // Discovery's ways on Linux: echo requests over the ICMP socket (raw as
 // root, the datagram socket otherwise), non-blocking TCP connects, and on a
 // network of one of this machine's interfaces ARP requests on a packet
-// socket (root only) and the kernel's neighbour table over netlink.
+// socket (root only; then the devices that answer it are asked the other
+// ways) and the kernel's neighbour table over netlink.
 #pragma once
 
 #include <deque>
@@ -17,13 +18,18 @@ public:
     void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override;
     int MostInFlight() override;
-    void Ask(uint32_t address) override;
+    TDevicePace Pace() override;
+    void Ask(uint32_t address, bool again) override;
     std::vector<TSighting> Await(int32_t waitMs) override;
     void Forget(uint32_t address) override;
     std::vector<TSighting> Neighbours() override;
     uint64_t NowUs() override { return MonotonicUs(); }
 
 private:
+    TSighting Seen(uint32_t address, TSeenBy by) const;
+    void AskOverIp(uint32_t address);
+    void SendArpRequest(uint32_t address);
+    void FollowUp(uint32_t address);
     bool SendEcho(uint32_t address);
     void SendWaitingEchoes();
     void Connect(uint32_t address, int port);
@@ -43,4 +49,7 @@ private:
     std::map<int, uint32_t> connects_;  // sockets in flight, by the address they connect to
     std::vector<TSighting> atOnce_;     // connects that ended as they started
     int fileLimit_ = 1024;
+    uint32_t first_ = 0, last_ = 0;
+    TDevicePace pace_;
+    std::map<uint32_t, uint64_t> followedUp_;  // the devices asked over IP after ARP, and when
 };

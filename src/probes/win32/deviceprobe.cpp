@@ -24,6 +24,17 @@ namespace {
 const size_t DataSize = 32;
 const char DataByte = 0x45;
 const int MostAddresses = 256;
+// "netsh interface ipv4 show global": the neighbour cache holds 256 entries
+// per interface by default, and no call reads the limit: a /24 at once, as
+// Windows' own tools ask it, and no more. An entry being resolved is solicited three times (RFC 4861's
+// MAX_MULTICAST_SOLICIT) RetransmitTime apart ("MIB_IPINTERFACE_ROW
+// structure"), then fails and may be reclaimed.
+const size_t NeighbourRoom = 256;
+const ULONG Solicitations = 3;
+const ULONG DefaultRetransmitMs = 1000;
+const uint64_t FailGraceUs = 250000;
+// A frame every half millisecond at most, as on Linux.
+const uint64_t GapUs = 500;
 // How long past its own timeout the service may take to end a request.
 const DWORD CompletionGrace = 1000;
 const size_t MacLength = 6;
@@ -91,8 +102,8 @@ void TWinDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
 // service's handle is closed (see the trace's probe: Wine's service hangs
 // for the next process otherwise), but no longer than the program's own
 // deadline: "Icmp6SendEcho2 function" says the service does not use the
-// timeout when an event is given. Each request's event and buffer live
-// until the handle is closed.
+// timeout when an event is given. Each running request's event and buffer
+// live until the handle is closed.
 void TWinDeviceProbe::Close()
 {
     const DWORD until = GetTickCount() + waitMs_ + CompletionGrace;
@@ -116,6 +127,27 @@ void TWinDeviceProbe::Close()
 int TWinDeviceProbe::MostInFlight()
 {
     return MostAddresses;
+}
+
+// The interface that reaches the range (GetBestInterface) tells how long
+// its unresolved entries last (GetIpInterfaceEntry).
+TDevicePace TWinDeviceProbe::Pace()
+{
+    ULONG retransmitMs = DefaultRetransmitMs;
+    DWORD index = 0;
+    MIB_IPINTERFACE_ROW row;
+    InitializeIpInterfaceEntry(&row);
+    row.Family = AF_INET;
+    if (GetBestInterface(NetworkOrder(first_), &index) == NO_ERROR) {
+        row.InterfaceIndex = index;
+        if (GetIpInterfaceEntry(&row) == NO_ERROR && row.RetransmitTime > 0)
+            retransmitMs = row.RetransmitTime;
+    }
+    TDevicePace pace;
+    pace.Room = NeighbourRoom;
+    pace.HoldUs = uint64_t{Solicitations} * retransmitMs * 1000 + FailGraceUs;
+    pace.GapUs = GapUs;
+    return pace;
 }
 
 void TWinDeviceProbe::SendEcho(uint32_t address)
@@ -175,8 +207,11 @@ void TWinDeviceProbe::Connect(uint32_t address, int port)
     }
 }
 
-void TWinDeviceProbe::Ask(uint32_t address)
+// The system resolves the address and asks again by itself.
+void TWinDeviceProbe::Ask(uint32_t address, bool again)
 {
+    if (again)
+        return;
     SendEcho(address);
     for (int port : DevicePorts)
         Connect(address, port);
@@ -247,6 +282,7 @@ void TWinDeviceProbe::TakeConnects(std::vector<TSighting>& seen, int32_t waitMs)
 // on the connects when there are any, else on the newest echo requests.
 std::vector<TSighting> TWinDeviceProbe::Await(int32_t waitMs)
 {
+    ReleaseEndedRequests();
     std::vector<TSighting> seen;
     seen.swap(atOnce_);
     const uint64_t until = NowUs() + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
@@ -262,6 +298,15 @@ std::vector<TSighting> TWinDeviceProbe::Await(int32_t waitMs)
         if (connects_.empty())
             WaitForNewest(calls_, echoes_, slice);
     }
+}
+
+// A given-up request the service has ended is done with its buffer and
+// event: a sweep of thousands of addresses keeps only those still running.
+void TWinDeviceProbe::ReleaseEndedRequests()
+{
+    givenUp_.erase(std::remove_if(givenUp_.begin(), givenUp_.end(),
+                                  [](const std::unique_ptr<TEcho>& echo) { return Completed(echo->Event); }),
+                   givenUp_.end());
 }
 
 // The run's own deadline gives the address up: its echo request is no

@@ -20,7 +20,8 @@ public:
     void Open(uint32_t first, uint32_t last, int32_t waitMs) override;
     void Close() override;
     int MostInFlight() override;
-    void Ask(uint32_t address) override;
+    TDevicePace Pace() override;
+    void Ask(uint32_t address, bool again) override;
     std::vector<TSighting> Await(int32_t waitMs) override;
     void Forget(uint32_t address) override;
     std::vector<TSighting> Neighbours() override;
@@ -29,7 +30,7 @@ public:
 private:
     // One echo request: its event and the buffer the service writes its
     // reply to, kept until it has completed or the service is closed
-    // (given up, it is no longer looked at, but kept all the same).
+    // (given up, it is no longer looked at, but kept until it completes).
     struct TEcho {
         uint32_t Address = 0;
         uint64_t SentUs = 0;
@@ -40,6 +41,7 @@ private:
     void SendEcho(uint32_t address);
     void Connect(uint32_t address, int port);
     void TakeEchoes(std::vector<TSighting>& seen);
+    void ReleaseEndedRequests();
     void TakeConnects(std::vector<TSighting>& seen, int32_t waitMs);
 
     const TWin32Calls& calls_;
