@@ -22,6 +22,10 @@ const char ColumnGap[] = "  ";
 // answer is read, and its round trip taken, soon after it came; also the
 // burst by which the asking may run ahead of its pace.
 const size_t AsksPerStep = 8;
+// How often a long sweep reads the neighbour table: the kernel may drop a
+// device's entry a few seconds after it came, to make room for the
+// entries the sweep keeps making.
+const uint64_t TableEveryUs = 2000000;
 
 struct TAsked {
     uint32_t Address;
@@ -247,11 +251,16 @@ std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32
 {
     const uint64_t waitUs = static_cast<uint64_t>(std::max(settings.WaitMs, 0)) * 1000;
     TDiscovery run(probe, first, last, waitUs, progress);
+    uint64_t tableReadUs = probe.NowUs();
     while (!pump.Ending()) {
         run.AskWhatIsDue();
         if (run.Done())
             break;
         run.WaitAFrame();
+        if (probe.NowUs() - tableReadUs >= TableEveryUs) {
+            run.Take(probe.Neighbours());
+            tableReadUs = probe.NowUs();
+        }
         pump.Pump();
     }
     if (!pump.Ending())

@@ -39,8 +39,8 @@ struct TDiscoverProgress {
 // gathers the answers; each address is given up WaitMs after it was first
 // asked (and asked again halfway, if the probe asks again and it stayed
 // silent), so that a range of dead addresses costs about one wait per
-// MostInFlight of them, or what the pace lets through. Then the neighbour
-// table. Ends after the current step when the pump's host goes
+// MostInFlight of them, or what the pace lets through. The neighbour table
+// is read every few seconds of a long sweep and after it. Ends after the current step when the pump's host goes
 // away, with what was found.
 std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32_t last,
                                      const TDiscoverSettings& settings, TPump& pump, TDiscoverProgress& progress);

@@ -179,6 +179,30 @@ TEST_F(Discovery, AsksAreSpacedByTheGapBeyondAShortBurst)
     EXPECT_LE(probe.Now, 256 * 500 + 1000000 + 1000u);
 }
 
+// A long sweep reads the neighbour table as it goes: a device's entry the
+// kernel dropped before the end has given its MAC all the same.
+TEST_F(Discovery, ALongSweepReadsTheNeighbourTableAsItGoes)
+{
+    probe.Paced.Room = 64;
+    probe.Paced.HoldUs = 3000000;
+    probe.Answers[Net + 5] = {{SeenByTcp, 2000}};
+    TSighting entry;
+    entry.Address = Net + 5;
+    entry.By = KnownMac;
+    entry.HasMac = true;
+    entry.Mac = PiMac;
+    probe.Table = {entry};
+    probe.OnAwait = [&] {
+        if (probe.Now >= 4000000)
+            probe.Table.clear();
+    };
+    std::vector<TDevice> devices = Run(Net, Net + 255);
+    EXPECT_EQ(3 * 3000000u + 1000000u, probe.Now);
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_TRUE(devices[0].HasMac);
+    EXPECT_EQ(PiMac, devices[0].Mac);
+}
+
 // A probe that asks again: an address still silent halfway through its
 // wait is asked once more, so a lost request does not hide a device; one
 // that answered is not; the second ask does not move when it is given up.

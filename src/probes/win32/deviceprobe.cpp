@@ -26,12 +26,13 @@ const char DataByte = 0x45;
 const int MostAddresses = 256;
 // "netsh interface ipv4 show global": the neighbour cache holds 256 entries
 // per interface by default, and no call reads the limit: a /24 at once, as
-// Windows' own tools ask it, and no more. An entry being resolved is solicited three times (RFC 4861's
-// MAX_MULTICAST_SOLICIT) RetransmitTime apart ("MIB_IPINTERFACE_ROW
-// structure"), then fails and may be reclaimed.
+// Windows' own tools ask it, and no more. An entry being resolved is
+// solicited three times (RFC 4861's MAX_MULTICAST_SOLICIT), RetransmitTime
+// apart (RETRANS_TIMER, 1 s, unless an administrator set another), then
+// fails and may be reclaimed.
 const size_t NeighbourRoom = 256;
-const ULONG Solicitations = 3;
-const ULONG DefaultRetransmitMs = 1000;
+const uint64_t Solicitations = 3;
+const uint64_t RetransmitMs = 1000;
 const uint64_t FailGraceUs = 250000;
 // A frame every half millisecond at most, as on Linux.
 const uint64_t GapUs = 500;
@@ -129,23 +130,11 @@ int TWinDeviceProbe::MostInFlight()
     return MostAddresses;
 }
 
-// The interface that reaches the range (GetBestInterface) tells how long
-// its unresolved entries last (GetIpInterfaceEntry).
 TDevicePace TWinDeviceProbe::Pace()
 {
-    ULONG retransmitMs = DefaultRetransmitMs;
-    DWORD index = 0;
-    MIB_IPINTERFACE_ROW row;
-    InitializeIpInterfaceEntry(&row);
-    row.Family = AF_INET;
-    if (GetBestInterface(NetworkOrder(first_), &index) == NO_ERROR) {
-        row.InterfaceIndex = index;
-        if (GetIpInterfaceEntry(&row) == NO_ERROR && row.RetransmitTime > 0)
-            retransmitMs = row.RetransmitTime;
-    }
     TDevicePace pace;
     pace.Room = NeighbourRoom;
-    pace.HoldUs = uint64_t{Solicitations} * retransmitMs * 1000 + FailGraceUs;
+    pace.HoldUs = Solicitations * RetransmitMs * 1000 + FailGraceUs;
     pace.GapUs = GapUs;
     return pace;
 }
