@@ -48,4 +48,48 @@ cat "$work/ours"
 echo
 echo "nmap -sn as an unprivileged user:"
 grep -E "report for|MAC" "$work/peer"
+
+# The wide network: each sweep once, a peer stopped at its bound.
+. "$LANWICK_TOP/tests/rig/wide.sh"
+PEER_BOUND_S=200
+
+# Runs a command once from an empty neighbour table, stopped after BOUND
+# seconds; prints its milliseconds, or "stopped after BOUND s".
+bounded() { # bounded OUTPUT-FILE BOUND COMMAND...
+    local out=$1 bound=$2 start end
+    shift 2
+    ip neigh flush dev w0
+    start=$EPOCHREALTIME
+    timeout "$bound" "$@" >"$out" 2>&1
+    local status=$?
+    end=$EPOCHREALTIME
+    [ $status -eq 124 ] && echo "stopped@${bound}s" && return
+    echo $(((${end/./} - ${start/./}) / 1000))
+}
+found_arp_scan() { grep -E '^10\.100\.' "$1" | cut -f1 | sort -u | grep -c .; }
+
+wide_job() { # wide_job NETWORK TARGET
+    local network=$1 target=$2 ours nmap arp rss
+    ours=$(bounded "$work/ours" 600 /usr/bin/time -f %M -o "$work/rss" "$LANWICK_CLI" -q discover "$network")
+    rss=$(cat "$work/rss")
+    nmap=$(bounded "$work/nmap" "$PEER_BOUND_S" nmap -sn -n "$network")
+    arp=$(bounded "$work/arp" 600 arp-scan -I w0 "$network")
+    local nmap_found
+    nmap_found=$(found_nmap "$work/nmap")
+    printf '%-16s %9s ms %13s %13s %7s %6s %9s %8s kB  %s\n' "$network" "$ours" "$nmap" "$arp" \
+        "$(found_ours "$work/ours")" "${nmap_found:--}" "$(found_arp_scan "$work/arp")" "$rss" "$target"
+}
+
+echo
+printf '%-16s %12s %13s %13s %7s %6s %9s %11s  %s\n' "As root, once" "lanwick-cli" "nmap -sn" "arp-scan" "Found" \
+    "nmap" "arp-scan" "Memory" "Target"
+wide_job 10.100.0.0/24 "no slower than nmap -sn; 2 of 2 (with this machine)"
+wide_job 10.100.0.0/20 "at most half of arp-scan's run; 5 of 5"
+wide_job 10.100.0.0/16 "at most half of arp-scan's run; 7 of 7"
+ip neigh flush dev w0
+start=$EPOCHREALTIME
+"${unprivileged[@]}" "$LANWICK_CLI" -q discover 10.100.0.0/20 >"$work/ours" 2>&1
+end=$EPOCHREALTIME
+printf '%-16s %9s ms  as an unprivileged user, found %s of 5 (the kernel resolves at most half its table every 3 s)\n' \
+    10.100.0.0/20 $(((${end/./} - ${start/./}) / 1000)) "$(found_ours "$work/ours")"
 rm -rf "$work"
