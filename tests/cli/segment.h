@@ -48,8 +48,9 @@ inline std::map<std::string, nlohmann::json> ResultsByAddress(const std::string&
     return found;
 }
 
-// A sweep of the wide network found its devices, each with its MAC, this
-// machine, and nothing else.
+// A sweep of the wide network found its devices, each with its MAC and
+// every way (each answers echo and refuses connects), this machine, and
+// nothing else.
 inline void ExpectEveryWideDevice(const std::string& document)
 {
     std::map<std::string, nlohmann::json> found = ResultsByAddress(document);
@@ -59,6 +60,7 @@ inline void ExpectEveryWideDevice(const std::string& document)
         SCOPED_TRACE(address);
         ASSERT_EQ(1u, found.count(address));
         EXPECT_EQ(mac, found[address]["mac"]);
+        EXPECT_EQ("echo,tcp,arp", found[address]["seen_by"]);
     }
 }
 

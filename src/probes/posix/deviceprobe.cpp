@@ -204,12 +204,7 @@ void TPosixDeviceProbe::Open(uint32_t first, uint32_t last, int32_t)
 {
     Close();
     fileLimit_ = RaiseFileLimit();
-    try {
-        icmp_.Open(TFamily::V4);
-        echo_ = true;
-    } catch (const std::system_error&) {
-        echo_ = false;
-    }
+    OpenEchoSockets();
     first_ = first;
     last_ = last;
     TSegment segment;
@@ -227,10 +222,31 @@ void TPosixDeviceProbe::Open(uint32_t first, uint32_t last, int32_t)
     }
 }
 
+// A datagram socket's requests wait in the kernel's queue for an
+// unresolved neighbour, on the socket's send buffer, which holds a few
+// hundred: with fewer sockets than the addresses being resolved need, the
+// last addresses' requests would wait past the sweep. A raw socket as root
+// asks only what is resolved or routed.
+void TPosixDeviceProbe::OpenEchoSockets()
+{
+    for (TIcmpSocket& socket : icmp_) {
+        try {
+            socket.Open(TFamily::V4);
+        } catch (const std::system_error&) {
+            break;
+        }
+        ++echoSockets_;
+        if (socket.Raw())
+            break;
+    }
+}
+
 void TPosixDeviceProbe::Close()
 {
-    icmp_.Close();
-    echo_ = false;
+    for (TIcmpSocket& socket : icmp_)
+        socket.Close();
+    echoSockets_ = 0;
+    nextEchoSocket_ = 0;
     unsentEchoes_.clear();
     if (arp_ >= 0)
         close(arp_);
@@ -291,10 +307,16 @@ void TPosixDeviceProbe::Connect(uint32_t address, int port)
 // none is sent again once there is.
 bool TPosixDeviceProbe::SendEcho(uint32_t address)
 {
-    int failure = icmp_.Send(TNetAddress::V4(Ipv4Bytes(address)),
-                             EchoRequest(TFamily::V4, icmp_.Identifier(), static_cast<uint16_t>(address), 0, 0), 0,
-                             MSG_DONTWAIT);
-    return failure != EAGAIN && failure != EWOULDBLOCK && failure != ENOBUFS;
+    for (size_t tried = 0; tried < echoSockets_; ++tried) {
+        TIcmpSocket& socket = icmp_[nextEchoSocket_];
+        nextEchoSocket_ = (nextEchoSocket_ + 1) % echoSockets_;
+        int failure = socket.Send(TNetAddress::V4(Ipv4Bytes(address)),
+                                  EchoRequest(TFamily::V4, socket.Identifier(), static_cast<uint16_t>(address), 0, 0),
+                                  0, MSG_DONTWAIT);
+        if (failure != EAGAIN && failure != EWOULDBLOCK && failure != ENOBUFS)
+            return true;
+    }
+    return false;
 }
 
 void TPosixDeviceProbe::SendWaitingEchoes()
@@ -305,7 +327,7 @@ void TPosixDeviceProbe::SendWaitingEchoes()
 
 void TPosixDeviceProbe::AskOverIp(uint32_t address)
 {
-    if (echo_ && (!unsentEchoes_.empty() || !SendEcho(address)))
+    if (echoSockets_ > 0 && (!unsentEchoes_.empty() || !SendEcho(address)))
         unsentEchoes_.push_back(address);
     for (int port : DevicePorts)
         Connect(address, port);
@@ -353,13 +375,14 @@ void TPosixDeviceProbe::FollowUp(uint32_t address)
 void TPosixDeviceProbe::ReadEchoReplies(std::vector<TSighting>& seen)
 {
     TIcmpSocket::TAnswer got;
-    while (icmp_.ReceiveOne(got)) {
-        if (!got.Arrived || got.Type != IcmpType::EchoReply || got.Source.IsV6())
-            continue;
-        uint32_t source = Ipv4Number(got.Source.V4Bytes());
-        if (got.Sequence == static_cast<uint16_t>(source))
-            seen.push_back(Seen(source, SeenByEcho));
-    }
+    for (size_t i = 0; i < echoSockets_; ++i)
+        while (icmp_[i].ReceiveOne(got)) {
+            if (!got.Arrived || got.Type != IcmpType::EchoReply || got.Source.IsV6())
+                continue;
+            uint32_t source = Ipv4Number(got.Source.V4Bytes());
+            if (got.Sequence == static_cast<uint16_t>(source))
+                seen.push_back(Seen(source, SeenByEcho));
+        }
 }
 
 void TPosixDeviceProbe::ReadArp(std::vector<TSighting>& seen)
@@ -401,18 +424,19 @@ std::vector<TSighting> TPosixDeviceProbe::Await(int32_t waitMs)
     seen.swap(atOnce_);
     SendWaitingEchoes();
     std::vector<pollfd> waits;
-    if (echo_)
-        waits.push_back({icmp_.Handle(), static_cast<short>(POLLIN | (unsentEchoes_.empty() ? 0 : POLLOUT)), 0});
+    bool held = false;
+    for (size_t i = 0; i < echoSockets_; ++i) {
+        waits.push_back({icmp_[i].Handle(), static_cast<short>(POLLIN | (unsentEchoes_.empty() ? 0 : POLLOUT)), 0});
+        held = held || icmp_[i].HoldsAnswers();
+    }
     if (arp_ >= 0)
         waits.push_back({arp_, POLLIN, 0});
     const size_t firstConnect = waits.size();
     for (const auto& connect : connects_)
         waits.push_back({connect.first, POLLOUT, 0});
-    bool held = echo_ && icmp_.HoldsAnswers();
     if (poll(waits.data(), waits.size(), seen.empty() && !held ? waitMs : 0) <= 0 && !held)
         return seen;
-    if (echo_)
-        ReadEchoReplies(seen);
+    ReadEchoReplies(seen);
     if (arp_ >= 0)
         ReadArp(seen);
     std::vector<int> ready;

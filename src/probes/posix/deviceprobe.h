@@ -5,6 +5,7 @@
 // ways) and the kernel's neighbour table over netlink.
 #pragma once
 
+#include <array>
 #include <deque>
 #include <map>
 #include <vector>
@@ -26,6 +27,7 @@ public:
     uint64_t NowUs() override { return MonotonicUs(); }
 
 private:
+    void OpenEchoSockets();
     TSighting Seen(uint32_t address, TSeenBy by) const;
     void AskOverIp(uint32_t address);
     void SendArpRequest(uint32_t address);
@@ -37,8 +39,10 @@ private:
     void ReadArp(std::vector<TSighting>& seen);
     void ReadConnects(const std::vector<int>& ready, std::vector<TSighting>& seen);
 
-    TIcmpSocket icmp_;
-    bool echo_ = false;
+    static const size_t EchoSockets = 4;
+    std::array<TIcmpSocket, EchoSockets> icmp_;
+    size_t echoSockets_ = 0;  // open
+    size_t nextEchoSocket_ = 0;
     std::deque<uint32_t> unsentEchoes_;  // found no room in the socket's buffer
     // The interface whose network holds the range, if one does.
     bool local_ = false;
