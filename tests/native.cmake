@@ -11,6 +11,7 @@ add_executable(core_test
     core/icmp_test.cpp
     core/linklayer_test.cpp
     core/menutemplate_test.cpp
+    core/ownnames_test.cpp
     core/shellrules_test.cpp
     core/tabs_test.cpp
     core/textrules_test.cpp

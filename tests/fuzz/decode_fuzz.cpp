@@ -15,6 +15,7 @@
 #include "core/echoreply.h"
 #include "core/icmp.h"
 #include "core/linklayer.h"
+#include "core/ownnames.h"
 #include "core/vendors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -81,6 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (at <= before)
             std::abort();  // every row moves on
     }
+
+    // The answers of devices that name themselves: a name read is a name
+    // DNS allows, never longer; the workstation's NetBIOS name is 15
+    // characters at most. (A pointer loop would not end: the fuzzer's
+    // timeout tells.)
+    std::string name;
+    if (bytes && ReadPtrAnswer(bytes, datagram.size(), identifier, "4.3.2.1.in-addr.arpa", name) &&
+        (name.empty() || name.size() > 254))
+        std::abort();
+    if (bytes && ReadNodeStatusName(bytes, datagram.size(), identifier, name) && (name.empty() || name.size() > 15))
+        std::abort();
 
     // The same bytes as an address's text: what parses is written so that
     // it parses back to itself.

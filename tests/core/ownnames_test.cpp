@@ -1,0 +1,207 @@
+// The questions that ask a device its own name, byte for byte, and the
+// reading of answers from the network: names with compression, cuts at
+// every byte, pointer loops, over-long names, NetBIOS node status tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ownnames.h"
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+const uint16_t Id = 0x1234;
+const char Reverse[] = "10.0.95.10.in-addr.arpa";
+
+void Append(TBytes& bytes, const TBytes& more)
+{
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+TBytes Labels(const std::vector<std::string>& labels)
+{
+    TBytes bytes;
+    for (const std::string& label : labels) {
+        bytes.push_back(static_cast<uint8_t>(label.size()));
+        bytes.insert(bytes.end(), label.begin(), label.end());
+    }
+    bytes.push_back(0);
+    return bytes;
+}
+
+TBytes Header(uint16_t id, uint16_t flags, uint16_t questions, uint16_t answers)
+{
+    return {static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id), static_cast<uint8_t>(flags >> 8),
+            static_cast<uint8_t>(flags), 0, static_cast<uint8_t>(questions), 0, static_cast<uint8_t>(answers),
+            0, 0, 0, 0};
+}
+
+// A record's type, class (the cache-flush bit set, as multicast DNS sends
+// it), time to live and data.
+TBytes RecordTail(uint16_t type, const TBytes& data)
+{
+    TBytes bytes = {static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type), 0x80, 0x01, 0, 0, 0, 10,
+                    static_cast<uint8_t>(data.size() >> 8), static_cast<uint8_t>(data.size())};
+    Append(bytes, data);
+    return bytes;
+}
+
+// A multicast DNS responder's answer to a legacy unicast query: the id and
+// the question repeated, the answer's owner a pointer to the question's
+// name (at 12), its target's last labels a pointer into the question.
+TBytes PtrResponse(uint16_t id = Id, uint16_t flags = 0x8400)
+{
+    TBytes bytes = Header(id, flags, 1, 1);
+    Append(bytes, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(bytes, {0, 12, 0, 1});
+    Append(bytes, {0xC0, 12});
+    TBytes target = {15};
+    for (char ch : std::string("kitchen-speaker"))
+        target.push_back(static_cast<uint8_t>(ch));
+    Append(target, {0xC0, 12 + 3 + 2 + 3 + 3});  // "in-addr.arpa"
+    Append(bytes, RecordTail(12, target));
+    return bytes;
+}
+
+bool ReadsName(const TBytes& bytes, std::string& name)
+{
+    // A copy of exactly the bytes given: a read past them is the address
+    // sanitizer's to see.
+    std::vector<uint8_t> exact(bytes);
+    return ReadPtrAnswer(exact.data(), exact.size(), Id, Reverse, name);
+}
+
+TEST(OwnNames, TheReverseNameOfAnAddress)
+{
+    EXPECT_EQ("10.0.95.10.in-addr.arpa", ReverseName(0x0A5F000A));
+    EXPECT_EQ("0.0.0.0.in-addr.arpa", ReverseName(0));
+}
+
+TEST(OwnNames, APtrQueryIsOneQuestionOfClassIn)
+{
+    TBytes expected = Header(Id, 0, 1, 0);
+    Append(expected, Labels({"a", "bc"}));
+    Append(expected, {0, 12, 0, 1});
+    EXPECT_EQ(expected, PtrQuery(Id, "a.bc"));
+}
+
+TEST(OwnNames, TheAnswersTargetIsReadThroughItsPointers)
+{
+    std::string name;
+    ASSERT_TRUE(ReadsName(PtrResponse(), name));
+    EXPECT_EQ("kitchen-speaker.in-addr.arpa", name);
+    // The owner's case does not matter.
+    TBytes upper = PtrResponse();
+    upper[12 + 1 + 2 + 1 + 1 + 1 + 2 + 1 + 2 + 1] = 'I';
+    EXPECT_TRUE(ReadsName(upper, name));
+}
+
+// Every cut short of the whole message is refused, and read within its
+// bytes.
+TEST(OwnNames, EveryCutOfAnAnswerIsRefused)
+{
+    const TBytes whole = PtrResponse();
+    std::string name;
+    for (size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        EXPECT_FALSE(ReadsName(TBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)), name));
+    }
+}
+
+// What is not the answer asked for: another id, a query, an error, an
+// answer about another name, a pointer to itself or forward (a loop), a
+// name longer than 255 bytes, an empty target.
+TEST(OwnNames, WhatIsNotTheAnswerIsRefused)
+{
+    TBytes looped = Header(Id, 0x8400, 0, 1);
+    Append(looped, {0xC0, 12});  // the owner points to itself
+    Append(looped, RecordTail(12, Labels({"x"})));
+    TBytes forward = Header(Id, 0x8400, 0, 1);
+    Append(forward, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(forward, RecordTail(12, {0xC0, 60}));  // points past itself
+    std::vector<std::string> longLabels(5, std::string(63, 'a'));
+    TBytes tooLong = Header(Id, 0x8400, 0, 1);
+    Append(tooLong, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(tooLong, RecordTail(12, Labels(longLabels)));
+    TBytes empty = Header(Id, 0x8400, 0, 1);
+    Append(empty, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(empty, RecordTail(12, {0}));
+    TBytes other = Header(Id, 0x8400, 0, 1);
+    Append(other, Labels({"11", "0", "95", "10", "in-addr", "arpa"}));
+    Append(other, RecordTail(12, Labels({"x"})));
+    const struct {
+        const char* what;
+        TBytes bytes;
+    } cases[] = {
+        {"another id", PtrResponse(Id + 1)},
+        {"a query", PtrResponse(Id, 0x0000)},
+        {"an error", PtrResponse(Id, 0x8403)},
+        {"a loop", looped},
+        {"a pointer forward", forward},
+        {"a name over 255 bytes", tooLong},
+        {"an empty name", empty},
+        {"another address", other},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name;
+        EXPECT_FALSE(ReadsName(c.bytes, name));
+    }
+}
+
+TEST(OwnNames, ANodeStatusRequestAsksForStar)
+{
+    TBytes expected = Header(Id, 0, 1, 0);
+    expected.push_back(32);
+    Append(expected, {'C', 'K'});
+    expected.insert(expected.end(), 30, 'A');
+    Append(expected, {0, 0, 0x21, 0, 1});
+    EXPECT_EQ(expected, NodeStatusRequest(Id));
+}
+
+// A Windows machine's table: its workgroup (a group name) first, its
+// server name (suffix 0x20), then its workstation name.
+TBytes NodeStatusResponse(uint8_t claimed = 3)
+{
+    TBytes bytes = Header(Id, 0x8400, 0, 1);
+    bytes.push_back(32);
+    Append(bytes, {'C', 'K'});
+    bytes.insert(bytes.end(), 30, 'A');
+    bytes.push_back(0);
+    TBytes table = {claimed};
+    auto entry = [&table](const std::string& name, uint8_t suffix, uint8_t flags) {
+        std::string padded = name + std::string(15 - name.size(), ' ');
+        table.insert(table.end(), padded.begin(), padded.end());
+        Append(table, {suffix, flags, 0});
+    };
+    entry("WORKGROUP", 0x00, 0x84);
+    entry("OFFICE-PC", 0x20, 0x04);
+    entry("OFFICE-PC", 0x00, 0x04);
+    table.insert(table.end(), 46, 0);  // the statistics
+    Append(bytes, RecordTail(0x21, table));
+    return bytes;
+}
+
+TEST(OwnNames, TheWorkstationsUniqueNameIsTaken)
+{
+    std::string name;
+    TBytes whole = NodeStatusResponse();
+    ASSERT_TRUE(ReadNodeStatusName(whole.data(), whole.size(), Id, name));
+    EXPECT_EQ("OFFICE-PC", name);
+    EXPECT_FALSE(ReadNodeStatusName(whole.data(), whole.size(), Id + 1, name));
+    for (size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_FALSE(ReadNodeStatusName(cut.data(), cut.size(), Id, name));
+    }
+    // A count of names the record does not hold.
+    TBytes overclaimed = NodeStatusResponse(9);
+    EXPECT_FALSE(ReadNodeStatusName(overclaimed.data(), overclaimed.size(), Id, name));
+    // Only a group name and a server name: none.
+    TBytes serverOnly = NodeStatusResponse(2);
+    EXPECT_FALSE(ReadNodeStatusName(serverOnly.data(), serverOnly.size(), Id, name));
+}
+
+} // namespace
