@@ -332,6 +332,14 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
         throw TUsageError("discover", "NETWORK must be an IPv4 network, not '" + request.Operands[0] + "'");
     TDiscoverSettings settings;
     settings.WaitMs = request.Number("-w");
+    TOwnNaming naming(system.Names, settings.WaitMs);
+    std::optional<TProbeSession<TNameProbe>> names;
+    try {
+        names.emplace(system.Names);
+        settings.OnFound = [&naming](uint32_t address) { naming.Ask(address); };
+    } catch (const std::exception&) {
+        // No UDP socket: the devices keep reverse DNS's names alone.
+    }
     TDiscoverProgress progress;
     const uint64_t all = uint64_t{span.Last} - span.First + 1;
     TConsolePump pump(console, !request.Quiet, [&] {
@@ -345,6 +353,10 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
     {
         TProbeSession<TDeviceProbe> session(system.Devices, span.First, span.Last, settings.WaitMs);
         devices = DiscoverDevices(system.Devices, span.First, span.Last, settings, pump, progress);
+    }
+    if (names) {
+        naming.Gather(devices, pump);
+        naming.Name(devices);
     }
     NameDevices(devices, pump);
     NameVendors(devices, system.VendorFiles, console);

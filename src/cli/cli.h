@@ -11,6 +11,7 @@
 #include "probes/devices.h"
 #include "probes/echo.h"
 #include "probes/lookup.h"
+#include "probes/names.h"
 #include "probes/hoprequests.h"
 
 // The system under the program: its console and the tools' probes.
@@ -21,6 +22,7 @@ struct TCliSystem {
     TPathProbe& Paths;
     TPortProbe& Ports;
     TDeviceProbe& Devices;
+    TNameProbe& Names;
     // The IEEE registry's CSV files for the vendors of MACs; those missing
     // leave the vendor empty.
     std::vector<std::string> VendorFiles;

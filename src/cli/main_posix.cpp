@@ -8,6 +8,7 @@
 #include "cli/cli.h"
 #include "probes/posix/deviceprobe.h"
 #include "probes/posix/lookup.h"
+#include "probes/posix/nameprobe.h"
 #include "probes/posix/pathprobe.h"
 #include "probes/posix/pingprobe.h"
 #include "probes/posix/portprobe.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     TPosixPathProbe paths;
     TPosixPortProbe ports(ConnectsAllowed());
     TPosixDeviceProbe devices;
-    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, ports, devices, VendorFiles};
+    TPosixNameProbe names;
+    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, ports, devices, names, VendorFiles};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

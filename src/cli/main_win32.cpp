@@ -9,6 +9,7 @@
 
 #include "cli/cli.h"
 #include "probes/win32/deviceprobe.h"
+#include "probes/win32/nameprobe.h"
 #include "probes/win32/netlookup.h"
 #include "probes/win32/netpingprobe.h"
 #include "probes/win32/pathprobe.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv)
     TWinPathProbe paths;
     TWinPortProbe ports;
     TWinDeviceProbe devices;
-    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, ports, devices, VendorFiles()};
+    TWinNameProbe names;
+    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, ports, devices, names, VendorFiles()};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -230,3 +230,62 @@ bool ReadNodeStatusName(const uint8_t* data, size_t size, uint16_t id, std::stri
     }
     return false;
 }
+
+namespace {
+
+// Every sequence that is not well-formed UTF-8 (RFC 3629: no overlong
+// form, no surrogate, nothing past U+10FFFF) as U+FFFD.
+std::string ValidUtf8(const std::string& text)
+{
+    static const char Replacement[] = "\xEF\xBF\xBD";
+    std::string valid;
+    for (size_t at = 0; at < text.size();) {
+        unsigned char lead = static_cast<unsigned char>(text[at]);
+        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        bool whole = length != 0 && text.size() - at >= length;
+        for (size_t i = 1; whole && i < length; ++i)
+            whole = (static_cast<unsigned char>(text[at + i]) & 0xC0) == 0x80;
+        if (whole && length >= 3) {
+            unsigned char second = static_cast<unsigned char>(text[at + 1]);
+            whole = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second > 0x9F) &&
+                    !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second > 0x8F);
+        }
+        if (whole) {
+            valid.append(text, at, length);
+            at += length;
+        } else {
+            valid += Replacement;
+            ++at;
+        }
+    }
+    return valid;
+}
+
+} // namespace
+
+uint16_t NameWayPort(TNameWay way)
+{
+    return way == TNameWay::Mdns ? 5353 : way == TNameWay::NetBios ? 137 : 5355;
+}
+
+const char* NameWayText(TNameWay way)
+{
+    return way == TNameWay::Mdns ? "mdns" : way == TNameWay::NetBios ? "netbios" : "llmnr";
+}
+
+std::vector<uint8_t> OwnNameQuestion(TNameWay way, uint16_t id, uint32_t address)
+{
+    return way == TNameWay::NetBios ? NodeStatusRequest(id) : PtrQuery(id, ReverseName(address));
+}
+
+bool ReadOwnNameAnswer(TNameWay way, const uint8_t* data, size_t size, uint16_t id, uint32_t address,
+                       std::string& name)
+{
+    std::string read;
+    bool named = way == TNameWay::NetBios ? ReadNodeStatusName(data, size, id, read)
+                                          : ReadPtrAnswer(data, size, id, ReverseName(address), read);
+    if (named)
+        name = ValidUtf8(read);
+    return named;
+}

@@ -29,3 +29,20 @@ std::vector<uint8_t> NodeStatusRequest(uint16_t id);
 // From a node status response: the first unique name with the suffix 0x00
 // (the workstation's), its padding taken off. False when there is none.
 bool ReadNodeStatusName(const uint8_t* data, size_t size, uint16_t id, std::string& name);
+
+// The ways a device is asked, in the order their names are preferred
+// after reverse DNS's: multicast DNS, NetBIOS, LLMNR.
+enum class TNameWay : uint8_t { Mdns, NetBios, Llmnr };
+const TNameWay NameWays[] = {TNameWay::Mdns, TNameWay::NetBios, TNameWay::Llmnr};
+
+// The UDP port a way is asked at: 5353, 137, 5355.
+uint16_t NameWayPort(TNameWay way);
+// "mdns", "netbios", "llmnr".
+const char* NameWayText(TNameWay way);
+
+// The way's question to the address (host order), and the reading of an
+// answer from it: a name that is valid UTF-8 (anything else in it is
+// written as U+FFFD).
+std::vector<uint8_t> OwnNameQuestion(TNameWay way, uint16_t id, uint32_t address);
+bool ReadOwnNameAnswer(TNameWay way, const uint8_t* data, size_t size, uint16_t id, uint32_t address,
+                       std::string& name);

@@ -11,7 +11,9 @@
 #include "core/textrules.h"
 #include "core/waits.h"
 
-const std::vector<std::string> DiscoverFields = {"address", "name", "mac", "vendor", "seen_by", "rtt_ms"};
+const std::vector<std::string> DiscoverFields = {"address",     "name",      "mac",          "vendor",
+                                                 "seen_by",     "rtt_ms",    "name_source",  "mdns_name",
+                                                 "netbios_name", "llmnr_name"};
 
 namespace {
 
@@ -26,6 +28,10 @@ const size_t AsksPerStep = 8;
 // device's entry a few seconds after it came, to make room for the
 // entries the sweep keeps making.
 const uint64_t TableEveryUs = 2000000;
+// How long names are waited for once the sweep is over: devices found
+// during it had their wait then, and a device on the segment answers
+// within milliseconds.
+const uint64_t LateNamesWaitUs = 300000;
 
 struct TAsked {
     uint32_t Address;
@@ -38,8 +44,9 @@ struct TAsked {
 // hold room in the neighbour table; when the pace lets the next ask go.
 class TDiscovery {
 public:
-    TDiscovery(TDeviceProbe& probe, uint32_t first, uint32_t last, uint64_t waitUs, TDiscoverProgress& progress)
-        : probe_(probe), pace_(probe.Pace()), most_(static_cast<size_t>(std::max(probe.MostInFlight(), 1))),
+    TDiscovery(TDeviceProbe& probe, uint32_t first, uint32_t last, uint64_t waitUs,
+               const std::function<void(uint32_t)>& onFound, TDiscoverProgress& progress)
+        : probe_(probe), onFound_(onFound), pace_(probe.Pace()), most_(static_cast<size_t>(std::max(probe.MostInFlight(), 1))),
           waitUs_(waitUs), next_(first), last_(last), first_(first), startUs_(probe.NowUs()), progress_(progress)
     {
     }
@@ -92,8 +99,11 @@ public:
         for (const TSighting& seen : sightings) {
             if (seen.Address < first_ || seen.Address > last_ || (seen.By == KnownMac && !found_.count(seen.Address)))
                 continue;
+            bool isNew = !found_.count(seen.Address);
             TDevice& device = found_[seen.Address];
             device.Address = seen.Address;
+            if (isNew && onFound_)
+                onFound_(seen.Address);
             device.SeenBy |= seen.By;
             if (seen.HasMac) {
                 device.HasMac = true;
@@ -193,6 +203,7 @@ private:
     }
 
     TDeviceProbe& probe_;
+    const std::function<void(uint32_t)>& onFound_;
     const TDevicePace pace_;
     const size_t most_;
     const uint64_t waitUs_;
@@ -218,10 +229,42 @@ std::string RttText(const TDevice& device)
     return text;
 }
 
+struct TShownName {
+    std::string Name;
+    std::string Source;  // none without a name
+};
+
+TShownName BestName(const TDevice& device)
+{
+    if (!device.Name.empty())
+        return {device.Name, "dns"};
+    for (TNameWay way : NameWays)
+        if (!device.OwnNames[static_cast<size_t>(way)].empty())
+            return {device.OwnNames[static_cast<size_t>(way)], NameWayText(way)};
+    return {};
+}
+
+// A multicast DNS name says where it came from (".local"); a NetBIOS or
+// LLMNR one is a bare word that could pass for a DNS name.
+std::string NameText(const TDevice& device)
+{
+    TShownName best = BestName(device);
+    if (best.Source == "netbios")
+        return best.Name + " (NetBIOS)";
+    if (best.Source == "llmnr")
+        return best.Name + " (LLMNR)";
+    return best.Name;
+}
+
+TField::TValue TextOrNone(const std::string& text)
+{
+    return text.empty() ? TField::TValue{} : TField::TValue{text};
+}
+
 std::vector<std::string> Columns(const TDevice& device)
 {
     return {Ipv4Text(device.Address), device.HasMac ? MacText(device.Mac) : "", device.Vendor,
-            SeenByText(device.SeenBy), RttText(device), device.Name};
+            SeenByText(device.SeenBy), RttText(device), NameText(device)};
 }
 
 // Characters, not bytes, of UTF-8 text: a vendor's name may have accents.
@@ -250,7 +293,7 @@ std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32
                                      const TDiscoverSettings& settings, TPump& pump, TDiscoverProgress& progress)
 {
     const uint64_t waitUs = static_cast<uint64_t>(std::max(settings.WaitMs, 0)) * 1000;
-    TDiscovery run(probe, first, last, waitUs, progress);
+    TDiscovery run(probe, first, last, waitUs, settings.OnFound, progress);
     uint64_t tableReadUs = probe.NowUs();
     while (!pump.Ending()) {
         run.AskWhatIsDue();
@@ -266,6 +309,51 @@ std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32
     if (!pump.Ending())
         run.Take(probe.Neighbours());
     return run.Devices();
+}
+
+void TOwnNaming::Ask(uint32_t address)
+{
+    if (asked_.count(address))
+        return;
+    asked_[address].AtUs = probe_.NowUs();
+    probe_.Ask(address);
+}
+
+bool TOwnNaming::Answered(const TAsked& asked) const
+{
+    return std::all_of(std::begin(asked.Names), std::end(asked.Names), [](const std::string& name) {
+        return !name.empty();
+    });
+}
+
+void TOwnNaming::Gather(const std::vector<TDevice>& devices, TPump& pump)
+{
+    for (const TDevice& device : devices)
+        Ask(device.Address);
+    const uint64_t latest = probe_.NowUs() + LateNamesWaitUs;
+    while (!pump.Ending()) {
+        uint64_t now = probe_.NowUs(), due = now;
+        for (const auto& [address, asked] : asked_)
+            if (!Answered(asked))
+                due = std::max(due, std::min(asked.AtUs + waitUs_, latest));
+        for (const TOwnName& name : probe_.Await(static_cast<int32_t>(std::min<uint64_t>(FrameMs, (due - now + 999) / 1000)))) {
+            auto asked = asked_.find(name.Address);
+            if (asked != asked_.end())
+                asked->second.Names[static_cast<size_t>(name.Way)] = name.Name;
+        }
+        if (due <= now)
+            break;
+        pump.Pump();
+    }
+}
+
+void TOwnNaming::Name(std::vector<TDevice>& devices) const
+{
+    for (TDevice& device : devices) {
+        auto asked = asked_.find(device.Address);
+        if (asked != asked_.end())
+            std::copy(std::begin(asked->second.Names), std::end(asked->second.Names), std::begin(device.OwnNames));
+    }
 }
 
 std::string Ipv4Text(uint32_t address)
@@ -305,12 +393,17 @@ std::vector<TResultLine> DeviceLines(const std::vector<TDevice>& devices)
         TField::TValue rtt;
         if (device.Answered)
             rtt = static_cast<double>(device.RttUs) / 1000;
+        TShownName best = BestName(device);
         line.Record = {{DiscoverFields[0], Ipv4Text(device.Address)},
-                       {DiscoverFields[1], device.Name},
+                       {DiscoverFields[1], best.Name},
                        {DiscoverFields[2], device.HasMac ? TField::TValue{MacText(device.Mac)} : TField::TValue{}},
                        {DiscoverFields[3], device.Vendor},
                        {DiscoverFields[4], SeenByText(device.SeenBy)},
-                       {DiscoverFields[5], rtt}};
+                       {DiscoverFields[5], rtt},
+                       {DiscoverFields[6], TextOrNone(best.Source)}};
+        for (TNameWay way : NameWays)
+            line.Record.push_back({DiscoverFields[7 + static_cast<size_t>(way)],
+                                   TextOrNone(device.OwnNames[static_cast<size_t>(way)])});
         lines.push_back(line);
     }
     return lines;

@@ -6,15 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/devices.h"
+#include "probes/names.h"
 
 struct TDiscoverSettings {
     int32_t WaitMs = 1000;  // how long an address is waited for
+    // Told of each device as it first shows itself.
+    std::function<void(uint32_t address)> OnFound;
 };
 
 struct TDevice {
@@ -26,6 +32,33 @@ struct TDevice {
     TMac Mac = {};
     std::string Name;    // filled in by the caller's lookups
     std::string Vendor;  // and its vendor table
+    // The names it gave itself, by way (empty where it gave none).
+    std::string OwnNames[std::size(NameWays)];
+};
+
+// Asks devices for their own names as they show themselves, and gathers
+// the answers once the sweep is over.
+class TOwnNaming {
+public:
+    TOwnNaming(TNameProbe& probe, int32_t waitMs) : probe_(probe), waitUs_(static_cast<uint64_t>(waitMs) * 1000) {}
+    // Asks the address every way, once.
+    void Ask(uint32_t address);
+    // Asks the devices not asked yet, then waits until each device asked
+    // has answered every way or its wait has passed, no longer than a
+    // short while past now; ends sooner when the pump's host goes away.
+    void Gather(const std::vector<TDevice>& devices, TPump& pump);
+    // Each device's names.
+    void Name(std::vector<TDevice>& devices) const;
+
+private:
+    struct TAsked {
+        uint64_t AtUs = 0;
+        std::string Names[std::size(NameWays)];
+    };
+    bool Answered(const TAsked& asked) const;
+    TNameProbe& probe_;
+    uint64_t waitUs_;
+    std::map<uint32_t, TAsked> asked_;
 };
 
 // How far a run has got, for a progress line.
@@ -52,6 +85,8 @@ std::string Ipv4Text(uint32_t address);
 std::string SeenByText(uint8_t seenBy);
 
 // The names of a device's values, and its lines: the header and one line
-// per device, each column as wide as its widest value.
+// per device, each column as wide as its widest value. The name shown is
+// reverse DNS's, else the first the device gave itself (multicast DNS,
+// NetBIOS, LLMNR), with where it came from after a NetBIOS or LLMNR one.
 extern const std::vector<std::string> DiscoverFields;
 std::vector<TResultLine> DeviceLines(const std::vector<TDevice>& devices);

@@ -37,7 +37,7 @@ protected:
     {
         console.Out.clear();
         console.Err.clear();
-        TCliSystem system = {console, sharedResolver, ping, paths, ports, devices, VendorFiles};
+        TCliSystem system = {console, sharedResolver, ping, paths, ports, devices, names, VendorFiles};
         return RunConsoleProgram(arguments, system);
     }
     TFakeConsole console;
@@ -47,6 +47,7 @@ protected:
     TFakePathProbe paths;
     TFakePortProbe ports;
     TFakeDeviceProbe devices;
+    TFakeNameProbe names;
     std::vector<std::string> VendorFiles;
 };
 
@@ -538,7 +539,9 @@ TEST_F(ConsoleProgram, DiscoverListsTheDevicesWithNamesAndVendors)
     EXPECT_EQ(1000, document["parameters"]["timeout_ms"]);
     ASSERT_EQ(1u, document["results"].size());
     EXPECT_EQ((TJson{{"address", "127.0.0.10"}, {"name", "ten"}, {"mac", "b8:27:eb:00:00:10"},
-                     {"vendor", "Raspberry Pi Foundation"}, {"seen_by", "echo,arp"}, {"rtt_ms", 1.5}}),
+                     {"vendor", "Raspberry Pi Foundation"}, {"seen_by", "echo,arp"}, {"rtt_ms", 1.5},
+                     {"name_source", "dns"}, {"mdns_name", nullptr}, {"netbios_name", nullptr},
+                     {"llmnr_name", nullptr}}),
               document["results"][0]);
 
     EXPECT_EQ(ExitNoAnswer, Run({"discover", "127.0.0.", "40", "50"}));
@@ -557,6 +560,55 @@ TEST_F(ConsoleProgram, DiscoverTellsWhatIsLeftOnATerminal)
     EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.0/24", "1", "200", "-w", "3000"}));
     EXPECT_NE(std::string::npos, console.Err.find("\rdiscover: 200 of 200 asked, 1 found, about 3 s left")) << console.Err;
     EXPECT_NE(std::string::npos, console.Err.find("\rdiscover: 200 of 200 asked, 1 found, about 1 s left")) << console.Err;
+}
+
+// Where reverse DNS has no name, the name a device gave itself: multicast
+// DNS's first, then NetBIOS's, then LLMNR's (those two marked as such),
+// every one of them in CSV and JSON; reverse DNS's first of all. Each
+// device is asked once, as it shows itself; a name's control bytes never
+// reach the terminal; without a UDP socket the sweep goes on unnamed.
+TEST_F(ConsoleProgram, DiscoverNamesWhatNamesItself)
+{
+    devices.Answers[0x7F00000A] = {{SeenByEcho, 1500}};  // "ten" in the hosts file
+    devices.Answers[0x7F00000B] = {{SeenByEcho, 1500}};
+    devices.Answers[0x7F00000C] = {{SeenByTcp, 300}};
+    devices.Answers[0x7F00000D] = {{SeenByTcp, 300}};
+    devices.Answers[0x7F00000E] = {{SeenByTcp, 300}};
+    names.Answers[0x7F00000A] = {{TNameWay::Mdns, "pi.local", 2000}};
+    names.Answers[0x7F00000B] = {{TNameWay::NetBios, "OFFICE-PC", 2000}, {TNameWay::Mdns, "office.local", 90000}};
+    names.Answers[0x7F00000C] = {{TNameWay::NetBios, "NAS", 1000}, {TNameWay::Llmnr, "nas", 1000}};
+    names.Answers[0x7F00000D] = {{TNameWay::Llmnr, "printer", 1000}};
+    names.Answers[0x7F00000E] = {{TNameWay::Mdns, "evil\x1b[2J.local", 1000}};
+    resolver.Names["127.0.0.10"] = "ten";
+
+    EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.", "10", "15"}));
+    std::vector<std::string> lines = SplitLines(console.Out);
+    ASSERT_EQ(6u, lines.size());
+    const char* shown[] = {"ten", "office.local", "NAS (NetBIOS)", "printer (LLMNR)", "evil\\x1b[2J.local"};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(lines[i + 1].size() - std::strlen(shown[i]), lines[i + 1].rfind(shown[i])) << lines[i + 1];
+    EXPECT_EQ(std::string::npos, console.Out.find('\x1b'));
+    std::sort(names.Asked.begin(), names.Asked.end());
+    EXPECT_EQ((std::vector<uint32_t>{0x7F00000A, 0x7F00000B, 0x7F00000C, 0x7F00000D, 0x7F00000E}), names.Asked);
+    EXPECT_EQ(names.Opens, names.Closes);
+
+    Run({"--json", "discover", "127.0.0.", "12", "12"});
+    TJson device = TJson::parse(console.Out)["results"][0];
+    EXPECT_EQ("NAS", device["name"]);
+    EXPECT_EQ("netbios", device["name_source"]);
+    EXPECT_EQ(nullptr, device["mdns_name"]);
+    EXPECT_EQ("NAS", device["netbios_name"]);
+    EXPECT_EQ("nas", device["llmnr_name"]);
+
+    Run({"--csv", "discover", "127.0.0.", "14", "14"});
+    EXPECT_EQ("address,name,mac,vendor,seen_by,rtt_ms,name_source,mdns_name,netbios_name,llmnr_name\r\n"
+              "127.0.0.14,evil\\x1b[2J.local,,,tcp,0.3,mdns,evil\\x1b[2J.local,,\r\n",
+              console.Out);
+
+    names.RefuseToOpen = true;
+    EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.", "12", "12"}));
+    EXPECT_NE(std::string::npos, console.Out.find("127.0.0.12 "));
+    EXPECT_EQ(std::string::npos, console.Out.find("NAS"));
 }
 
 TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)

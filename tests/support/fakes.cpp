@@ -375,3 +375,32 @@ std::vector<TSighting> TFakeDeviceProbe::Neighbours()
     ++NeighbourReads;
     return Table;
 }
+
+void TFakeNameProbe::Open()
+{
+    if (RefuseToOpen)
+        throw std::runtime_error("no UDP socket may be had");
+    ++Opens;
+}
+
+void TFakeNameProbe::Ask(uint32_t address)
+{
+    Asked.push_back(address);
+    auto answers = Answers.find(address);
+    if (answers == Answers.end())
+        return;
+    for (const TAnswer& answer : answers->second)
+        due_.emplace(Now + answer.AfterUs, TOwnName{address, answer.Way, answer.Name});
+}
+
+std::vector<TOwnName> TFakeNameProbe::Await(int32_t waitMs)
+{
+    uint64_t until = Now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
+    Now = due_.empty() || due_.begin()->first > until ? until : std::max(Now, due_.begin()->first);
+    std::vector<TOwnName> names;
+    while (!due_.empty() && due_.begin()->first <= Now) {
+        names.push_back(due_.begin()->second);
+        due_.erase(due_.begin());
+    }
+    return names;
+}

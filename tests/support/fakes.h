@@ -22,6 +22,7 @@
 #include "probes/echo.h"
 #include "probes/hops.h"
 #include "probes/lookup.h"
+#include "probes/names.h"
 #include "probes/hoprequests.h"
 
 class TFakeWidget : public TWidget {
@@ -275,6 +276,31 @@ public:
 
 private:
     std::multimap<uint64_t, TSighting> due_;
+};
+
+// Devices that name themselves some ways after so long; time passes only
+// in Await.
+class TFakeNameProbe : public TNameProbe {
+public:
+    void Open() override;
+    void Close() override { ++Closes; }
+    void Ask(uint32_t address) override;
+    std::vector<TOwnName> Await(int32_t waitMs) override;
+    uint64_t NowUs() override { return Now; }
+
+    struct TAnswer {
+        TNameWay Way;
+        std::string Name;
+        uint64_t AfterUs;
+    };
+    std::map<uint32_t, std::vector<TAnswer>> Answers;
+    bool RefuseToOpen = false;
+    uint64_t Now = 0;
+    std::vector<uint32_t> Asked;
+    int Opens = 0, Closes = 0;
+
+private:
+    std::multimap<uint64_t, TOwnName> due_;
 };
 
 class TFakeConsole : public TConsole {

@@ -1,0 +1,30 @@
+// Asking devices for the names they give themselves: each way of
+// core/ownnames over UDP, many devices at once, no privilege needed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ownnames.h"
+
+struct TOwnName {
+    uint32_t Address = 0;  // IPv4, host order
+    TNameWay Way = TNameWay::Mdns;
+    std::string Name;
+};
+
+class TNameProbe {
+public:
+    virtual ~TNameProbe() = default;
+    // Makes ready to ask. Throws, with the system's reason, when no socket
+    // may be had.
+    virtual void Open() = 0;
+    virtual void Close() = 0;
+    // Asks the address every way, without waiting.
+    virtual void Ask(uint32_t address) = 0;
+    // Waits up to waitMs (0 polls) for answers: the names that came.
+    virtual std::vector<TOwnName> Await(int32_t waitMs) = 0;
+    // Microseconds of a clock that only goes forward.
+    virtual uint64_t NowUs() = 0;
+};
