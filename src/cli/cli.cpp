@@ -18,12 +18,14 @@
 #include "trace/trace.h"
 #include "version.h"
 
-const std::vector<std::string> HostFields = {"name", "address"};
+const std::vector<std::string> HostFields = {"name", "address", "name_source"};
 
 namespace {
 
 const char Program[] = "lanwick-cli";
 const int PortBatchWidth = 32;
+// How long host waits for a device to name itself.
+const int32_t HostNamesWaitMs = 1000;
 
 TField Number(const char* name, int64_t value)
 {
@@ -369,6 +371,22 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
     return Finish(output, request, parameters, console, !devices.empty(), false);
 }
 
+// The names a device gives itself, for an address reverse DNS has no name
+// for; none without a UDP socket.
+TDevice OwnNamesOf(uint32_t address, TNameProbe& probe, TPump& pump)
+{
+    std::vector<TDevice> devices(1);
+    devices[0].Address = address;
+    try {
+        TProbeSession<TNameProbe> session(probe);
+        TOwnNaming naming(probe, HostNamesWaitMs);
+        naming.Gather(devices, pump);
+        naming.Name(devices);
+    } catch (const std::exception&) {
+    }
+    return devices[0];
+}
+
 // An IPv6 address's name, or a name's IPv6 address (where it has no IPv4
 // one, or with -6): empty text when there is none.
 std::string LookUpIPv6(const std::string& asked, bool reverse, TPump& pump)
@@ -401,12 +419,20 @@ int RunHostCommand(const TRequest& request, TCliSystem& system)
         GetIPClick();
     if (result.GetText().empty() && !console.Interrupted() && (reverse6 || (!reverse4 && choice != TFamilyChoice::V4)))
         result.SetText(LookUpIPv6(asked, reverse6, pump));
+    std::string found = result.GetText(), shown = found, source = found.empty() || !reverse ? "" : "dns";
+    if (found.empty() && reverse4 && !console.Interrupted()) {
+        TDevice device = OwnNamesOf(Ipv4Number(address), system.Names, pump);
+        found = BestName(device).Name;
+        source = BestName(device).Source;
+        shown = ShownName(device);
+    }
     TOutput output(console, request.Format, HostFields);
-    std::string found = result.GetText();
     if (!found.empty()) {
         TResultLine line;
-        line.Text = found;
-        line.Record = {{HostFields[0], reverse ? found : asked}, {HostFields[1], reverse ? asked : found}};
+        line.Text = shown;
+        line.Record = {{HostFields[0], reverse ? found : asked},
+                       {HostFields[1], reverse ? asked : found},
+                       {HostFields[2], source.empty() ? TField::TValue{} : TField::TValue{source}}};
         output.Add(line);
     } else if (!console.Interrupted()) {
         if (!reverse)

@@ -229,33 +229,6 @@ std::string RttText(const TDevice& device)
     return text;
 }
 
-struct TShownName {
-    std::string Name;
-    std::string Source;  // none without a name
-};
-
-TShownName BestName(const TDevice& device)
-{
-    if (!device.Name.empty())
-        return {device.Name, "dns"};
-    for (TNameWay way : NameWays)
-        if (!device.OwnNames[static_cast<size_t>(way)].empty())
-            return {device.OwnNames[static_cast<size_t>(way)], NameWayText(way)};
-    return {};
-}
-
-// A multicast DNS name says where it came from (".local"); a NetBIOS or
-// LLMNR one is a bare word that could pass for a DNS name.
-std::string NameText(const TDevice& device)
-{
-    TShownName best = BestName(device);
-    if (best.Source == "netbios")
-        return best.Name + " (NetBIOS)";
-    if (best.Source == "llmnr")
-        return best.Name + " (LLMNR)";
-    return best.Name;
-}
-
 TField::TValue TextOrNone(const std::string& text)
 {
     return text.empty() ? TField::TValue{} : TField::TValue{text};
@@ -264,7 +237,7 @@ TField::TValue TextOrNone(const std::string& text)
 std::vector<std::string> Columns(const TDevice& device)
 {
     return {Ipv4Text(device.Address), device.HasMac ? MacText(device.Mac) : "", device.Vendor,
-            SeenByText(device.SeenBy), RttText(device), NameText(device)};
+            SeenByText(device.SeenBy), RttText(device), ShownName(device)};
 }
 
 // Characters, not bytes, of UTF-8 text: a vendor's name may have accents.
@@ -354,6 +327,28 @@ void TOwnNaming::Name(std::vector<TDevice>& devices) const
         if (asked != asked_.end())
             std::copy(std::begin(asked->second.Names), std::end(asked->second.Names), std::begin(device.OwnNames));
     }
+}
+
+// A multicast DNS name says where it came from (".local"); a NetBIOS or
+// LLMNR one is a bare word that could pass for a DNS name.
+TShownName BestName(const TDevice& device)
+{
+    if (!device.Name.empty())
+        return {device.Name, "dns"};
+    for (TNameWay way : NameWays)
+        if (!device.OwnNames[static_cast<size_t>(way)].empty())
+            return {device.OwnNames[static_cast<size_t>(way)], NameWayText(way)};
+    return {};
+}
+
+std::string ShownName(const TDevice& device)
+{
+    TShownName best = BestName(device);
+    if (best.Source == "netbios")
+        return best.Name + " (NetBIOS)";
+    if (best.Source == "llmnr")
+        return best.Name + " (LLMNR)";
+    return best.Name;
 }
 
 std::string Ipv4Text(uint32_t address)

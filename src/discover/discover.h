@@ -78,6 +78,16 @@ struct TDiscoverProgress {
 std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32_t last,
                                      const TDiscoverSettings& settings, TPump& pump, TDiscoverProgress& progress);
 
+// A device's best name: reverse DNS's, else the first it gave itself; and
+// where it came from ("dns", "mdns", "netbios", "llmnr"; empty without a
+// name). It is shown marked after a NetBIOS or LLMNR one.
+struct TShownName {
+    std::string Name;
+    std::string Source;
+};
+TShownName BestName(const TDevice& device);
+std::string ShownName(const TDevice& device);
+
 // The dotted text of an IPv4 address in host order.
 std::string Ipv4Text(uint32_t address);
 

@@ -132,6 +132,35 @@ TEST_P(ConsoleDiscover, FindsEveryDeviceOfAWideNetwork)
     ExpectEveryWideDevice(run.Out);
 }
 
+// Devices that reverse DNS does not name are named as they name
+// themselves; the name with terminal escapes in it is written with them
+// escaped in the text, and JSON encodes them.
+TEST_P(ConsoleDiscover, NamesEveryDeviceThatNamesItself)
+{
+    TProcessRun run = Run({"--json", "discover", NamesNetwork});
+    ASSERT_EQ(0, run.Status) << run.Err;
+    ExpectEveryDeviceNamed(run.Out);
+    EXPECT_EQ(std::string::npos, run.Out.find('\x1b'));
+
+    run = Run({"discover", NamesNetwork});
+    ASSERT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ(std::string::npos, run.Out.find('\x1b'));
+    EXPECT_NE(std::string::npos, run.Out.find("  evil\\x1b[2J\\x1b]0;pwned\\x07.local\n")) << run.Out;
+    EXPECT_NE(std::string::npos, run.Out.find("  OFFICE-PC (NetBIOS)\n")) << run.Out;
+    EXPECT_NE(std::string::npos, run.Out.find("  WIN-LAPTOP (LLMNR)\n")) << run.Out;
+}
+
+// host falls back the same way for one device.
+TEST_P(ConsoleDiscover, HostNamesADeviceThatNamesItself)
+{
+    TProcessRun run = Run({"host", "10.96.0.10"});
+    EXPECT_EQ(0, run.Status) << run.Err;
+    EXPECT_EQ("kitchen-speaker.local\n", run.Out);
+    run = Run({"host", "10.96.0.14"});
+    EXPECT_EQ(1, run.Status);
+    EXPECT_EQ("lanwick-cli: host: 10.96.0.14 has no name\n", run.Err);
+}
+
 // A range where nothing lives: status 1, nothing on standard output.
 TEST_P(ConsoleDiscover, NothingFoundIsStatus1)
 {

@@ -215,6 +215,22 @@ TEST_F(ConsoleProgram, TheExitStatusSaysWhetherTheTargetAnswered)
     EXPECT_EQ("lanwick-cli: host: 127.0.0.9 has no name\n", console.Err);
 }
 
+// An address reverse DNS has no name for is asked for its own: the name
+// with where it came from; the same in JSON and CSV.
+TEST_F(ConsoleProgram, HostNamesADeviceByItsOwnNameWhereDnsHasNone)
+{
+    names.Answers[0x7F00000B] = {{TNameWay::Llmnr, "office", 1000}, {TNameWay::NetBios, "OFFICE-PC", 2000}};
+    EXPECT_EQ(ExitAnswered, Run({"host", "127.0.0.11"}));
+    EXPECT_EQ("OFFICE-PC (NetBIOS)\n", console.Out);
+    EXPECT_EQ("", console.Err);
+    Run({"--json", "host", "127.0.0.11"});
+    EXPECT_EQ((TJson{{"name", "OFFICE-PC"}, {"address", "127.0.0.11"}, {"name_source", "netbios"}}),
+              TJson::parse(console.Out)["results"][0]);
+    Run({"--csv", "host", "127.0.0.10"});
+    EXPECT_EQ("name,address,name_source\r\nten,127.0.0.10,dns\r\n", console.Out);
+    EXPECT_EQ(names.Opens, names.Closes);
+}
+
 // A send or connect the system refuses for lack of a route shows as
 // unreachable at once, and the run says there is no route.
 TEST_F(ConsoleProgram, NoRouteToTheTargetIsSaidAndStatus2)

@@ -41,6 +41,18 @@ TEST(ConsoleDiscoverUnderWine, FindsEveryDeviceOfAWideNetwork)
     ExpectEveryWideDevice(run.Out);
 }
 
+// Names over Winsock's UDP: multicast DNS, NetBIOS and LLMNR, each device
+// as it names itself; and host for one device.
+TEST(ConsoleDiscoverUnderWine, NamesEveryDeviceThatNamesItself)
+{
+    TCliRun run = RunCli(std::string("--json discover ") + NamesNetwork);
+    ASSERT_EQ(0u, run.Status) << run.Err;
+    ExpectEveryDeviceNamed(run.Out);
+    run = RunCli("host 10.96.0.11");
+    EXPECT_EQ(0u, run.Status) << run.Err;
+    EXPECT_EQ("OFFICE-PC (NetBIOS)\r\n", run.Out);
+}
+
 TEST(ConsoleDiscoverUnderWine, NothingFoundIsStatus1)
 {
     TCliRun run = RunCli("discover 10.95.0. 90 99 -w 300");

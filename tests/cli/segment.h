@@ -64,6 +64,48 @@ inline void ExpectEveryWideDevice(const std::string& document)
     }
 }
 
+// The devices of rig/names.sh by the name each is shown by, where it came
+// from, and every name it gave itself; the hostile one's name as written
+// (its escapes are the output's to take care of).
+struct TNamedDevice {
+    const char* name;
+    const char* source;
+    const char* mdns;
+    const char* netbios;
+    const char* llmnr;
+};
+inline const char NamesNetwork[] = "10.96.0.0/24";
+inline const std::map<std::string, TNamedDevice> NamedDevices = {
+    {"10.96.0.10", {"kitchen-speaker.local", "mdns", "kitchen-speaker.local", nullptr, nullptr}},
+    {"10.96.0.11", {"OFFICE-PC", "netbios", nullptr, "OFFICE-PC", nullptr}},
+    {"10.96.0.12", {"nas.local", "mdns", "nas.local", "NAS", nullptr}},
+    {"10.96.0.13", {"printer.names.test", "dns", nullptr, nullptr, nullptr}},
+    {"10.96.0.14", {"", nullptr, nullptr, nullptr, nullptr}},
+    {"10.96.0.15", {"evil\x1b[2J\x1b]0;pwned\x07.local", "mdns", "evil\x1b[2J\x1b]0;pwned\x07.local", nullptr, nullptr}},
+    {"10.96.0.16", {"WIN-LAPTOP", "llmnr", nullptr, nullptr, "WIN-LAPTOP"}},
+};
+
+inline nlohmann::json TextOrNull(const char* text)
+{
+    return text ? nlohmann::json(text) : nlohmann::json(nullptr);
+}
+
+// A sweep of rig/names.sh named every device as it names itself.
+inline void ExpectEveryDeviceNamed(const std::string& document)
+{
+    std::map<std::string, nlohmann::json> found = ResultsByAddress(document);
+    for (const auto& [address, expected] : NamedDevices) {
+        SCOPED_TRACE(address);
+        ASSERT_EQ(1u, found.count(address));
+        const nlohmann::json& device = found[address];
+        EXPECT_EQ(expected.name, device["name"]);
+        EXPECT_EQ(TextOrNull(expected.source), device["name_source"]);
+        EXPECT_EQ(TextOrNull(expected.mdns), device["mdns_name"]);
+        EXPECT_EQ(TextOrNull(expected.netbios), device["netbios_name"]);
+        EXPECT_EQ(TextOrNull(expected.llmnr), device["llmnr_name"]);
+    }
+}
+
 // A found device shows the segment device's MAC, vendor and ways.
 inline void ExpectFoundAs(const TSegmentDevice& expected, const nlohmann::json& device)
 {
