@@ -92,4 +92,42 @@ start=$EPOCHREALTIME
 end=$EPOCHREALTIME
 printf '%-16s %9s ms  as an unprivileged user, found %s of 5 (the kernel resolves at most half its table every 3 s)\n' \
     10.100.0.0/20 $(((${end/./} - ${start/./}) / 1000)) "$(found_ours "$work/ours")"
+
+# The names: who names which device of rig/names.sh (four named devices
+# beside one that names itself by LLMNR, one with terminal escapes and one
+# that names itself nothing), lanwick-cli beside nbtscan and nmap -sn (its
+# names are reverse DNS's), as root; then the time of the sweep beside
+# nmap -sn's without DNS.
+. "$LANWICK_TOP/tests/rig/names.sh"
+"$LANWICK_CLI" -q --json discover 10.96.0.0/24 2>&1 | python3 -c '
+import json, sys
+for device in json.load(sys.stdin)["results"]:
+    if device["name"]:
+        print(device["address"], device["name"].encode("unicode_escape").decode(), "(" + device["name_source"] + ")")
+' >"$work/ours"
+nbtscan -q 10.96.0.0/24 >"$work/nbtscan" 2>&1
+nmap -sn 10.96.0.0/24 >"$work/nmap" 2>&1
+echo
+printf '%-12s %-36s %-14s %s\n' "Device" "lanwick-cli (source)" "nbtscan" "nmap -sn"
+named_ours=0 named_nbtscan=0 named_nmap=0
+for number in 10 11 12 13 14 15 16; do
+    address=10.96.0.$number
+    ours=$(awk -v a="$address" '$1 == a { $1 = ""; print substr($0, 2) }' "$work/ours")
+    nbt=$(awk -v a="$address" '$1 == a { print $2 }' "$work/nbtscan")
+    nm=$(sed -n "s/^Nmap scan report for \(.*\) (${address//./\\.})\$/\1/p" "$work/nmap")
+    [ -n "$ours" ] && named_ours=$((named_ours + 1))
+    [ -n "$nbt" ] && named_nbtscan=$((named_nbtscan + 1))
+    [ -n "$nm" ] && named_nmap=$((named_nmap + 1))
+    printf '%-12s %-36s %-14s %s\n' "$address" "${ours:--}" "${nbt:--}" "${nm:--}"
+done
+printf '%-12s %-36s %-14s %s\n' "Named" "$named_ours of 7" "$named_nbtscan of 7" "$named_nmap of 7"
+ours=() peer=()
+for ((i = 0; i < RUNS; i++)); do
+    start=$EPOCHREALTIME; "$LANWICK_CLI" -q discover 10.96.0.0/24 >/dev/null 2>&1; end=$EPOCHREALTIME
+    ours+=($(((${end/./} - ${start/./}) / 1000)))
+    start=$EPOCHREALTIME; nmap -sn -n 10.96.0.0/24 >/dev/null 2>&1; end=$EPOCHREALTIME
+    peer+=($(((${end/./} - ${start/./}) / 1000)))
+done
+printf 'Naming sweep of 10.96.0.0/24 (median of %s): lanwick-cli %s ms, nmap -sn -n %s ms (target: no slower)\n' \
+    "$RUNS" "$(median "${ours[@]}")" "$(median "${peer[@]}")"
 rm -rf "$work"

@@ -8,15 +8,17 @@
 # (tests/rig/wide.sh: six devices over the whole range, one that drops
 # every IP packet) swept as a /24, a /20 and a /16 beside nmap -sn and
 # arp-scan with its defaults, each once, with the memory lanwick-cli took;
-# a peer that runs past its bound is stopped, and the bound printed. The
-# kernel's neighbour table is emptied before each job. Builds a release
-# lanwick-cli in build/native-release and installs the peers (nmap,
-# arp-scan, bc, time).
+# a peer that runs past its bound is stopped, and the bound printed. Last
+# the names each finds on tests/rig/names.sh beside nbtscan and nmap -sn,
+# and the time of that sweep beside nmap -sn's. The kernel's neighbour
+# table is emptied before each job. Builds a release lanwick-cli in
+# build/native-release and installs the peers (nmap, arp-scan, nbtscan, bc,
+# time).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${LANWICK_BUILD_DIR:-$top/build}/native-release
 . "$top/bench/prepare.sh"
-install_missing nmap=nmap arp-scan=arp-scan bc=bc /usr/bin/time=time
+install_missing nmap=nmap arp-scan=arp-scan nbtscan=nbtscan bc=bc /usr/bin/time=time
 build_native_cli "$build"
 export LANWICK_CLI=$build/lanwick-cli LANWICK_TOP=$top LANWICK_TOPOLOGY=$top/bench/discover-jobs.sh
 "$top/tests/rig/netns-run" true

@@ -1,16 +1,11 @@
 #include "nameprobe.h"
 
-#include <ws2tcpip.h>
 #include <mswsock.h>
 
 #include <system_error>
 #include <vector>
 
 #include "clock.h"
-
-#ifndef SIO_UDP_CONNRESET
-#define SIO_UDP_CONNRESET _WSAIOW(IOC_VENDOR, 12)
-#endif
 
 namespace {
 
