@@ -67,19 +67,22 @@ const std::vector<TCommandEntry> CommandTable = {
      {"NETWORK", "FIRST", "LAST"},
      1,
      {{"-w", K::Number, "TIMEOUT_MS", 1, 10000, "1000", "how long each address is waited for"}},
-     "Finds the devices of an IPv4 network: every address is asked at once, many\n"
-     "at a time, by an echo request, TCP connects to ports 80, 443, 22, 445, 139\n"
-     "and 3389 (an answer or a refusal shows a device) and, on a network of this\n"
-     "machine, ARP (as root) or the system's neighbour table. Each device that\n"
-     "showed itself is listed in address order with its MAC and vendor (on this\n"
-     "machine's network), how it was seen, its first answer's round trip and its\n"
-     "name. NETWORK, FIRST and LAST as scanip takes them (IPv4 only).\n"},
+     "Finds the devices of an IPv4 network: every address is asked, many at a time\n"
+     "at the pace the host and the segment take, by an echo request, TCP connects\n"
+     "to ports 80, 443, 22, 445, 139 and 3389 (an answer or a refusal shows a\n"
+     "device) and, on a network of this machine, ARP (as root) or the system's\n"
+     "neighbour table. Each device that showed itself is listed in address order\n"
+     "with its MAC and vendor (on this machine's network), how it was seen, its\n"
+     "first answer's round trip and its name: reverse DNS's, else the one it gives\n"
+     "itself by multicast DNS, NetBIOS or LLMNR. NETWORK, FIRST and LAST as scanip\n"
+     "takes them (IPv4 only, a /16 at most).\n"},
     {"host",
      {"NAME_OR_ADDRESS"},
      1,
      {Only4, Only6},
      "Gives the address of a name (its first IPv4 address, else its IPv6 one), or\n"
-     "the name of an IPv4 or IPv6 address.\n"},
+     "the name of an IPv4 or IPv6 address: reverse DNS's, else, for IPv4, the one\n"
+     "the device gives itself.\n"},
 };
 
 const std::vector<TOptionEntry> GlobalTable = {
