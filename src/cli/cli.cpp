@@ -153,11 +153,18 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
     settings.MaxHops = request.Number("-h");
     settings.KeepGoing = request.Has("--keep-going");
     const int rounds = request.Number("-c");
+    const bool tcp = request.Has("--tcp");
+    TPathProbe& probe = tcp ? static_cast<TPathProbe&>(system.TcpPaths) : system.Paths;
     TOutput output(console, request.Format, report ? ReportFields : TraceFields);
     TRecord parameters = {{"host", host}, Number("timeout_ms", settings.TimeoutMs), Number("max_hops", settings.MaxHops),
                           {"keep_going", settings.KeepGoing}};
     if (report)
         parameters.push_back(Number("count", rounds));
+    parameters.push_back({"protocol", std::string(tcp ? "tcp" : "icmp")});
+    if (tcp) {
+        parameters.push_back(Number("port", request.Number("-p")));
+        system.TcpPaths.UsePort(static_cast<uint16_t>(request.Number("-p")));
+    }
     TConsolePump pump(console, !request.Quiet, [&] {
         return report ? std::string("trace: asking each hop ") + std::to_string(rounds) + " times"
                       : "trace: hop " + std::to_string(output.Results().size() + 1);
@@ -169,10 +176,10 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
     if (lookup != TLookupEnd::Found)
         return Finish(output, request, parameters, console, false, false);
     parameters.push_back(FamilyField(AddressText(target)));
-    TProbeSession<TPathProbe> paths(system.Paths, target, settings.TimeoutMs);
+    TProbeSession<TPathProbe> paths(probe, target, settings.TimeoutMs);
     TPathEnd end;
     if (report) {
-        TPathReport found = ReportPath(system.Paths, settings, rounds, pump);
+        TPathReport found = ReportPath(probe, settings, rounds, pump);
         for (const TResultLine& line : ReportLines(found, target.IsV6()))
             output.Add(line);
         if (found.SilentAfter >= 0)
@@ -180,7 +187,7 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
                         std::to_string(PathRounds::SilentTail) + " silent hops past it");
         end = found.End;
     } else {
-        end = TracePath(system.Paths, target.Family, settings, output, pump);
+        end = TracePath(probe, target.Family, settings, output, pump);
     }
     return Finish(output, request, parameters, console, end == TPathEnd::Target, end == TPathEnd::NoRoute);
 }

@@ -20,6 +20,7 @@ struct TCliSystem {
     std::shared_ptr<TLookupProbe> Lookup;
     TPingProbe& Ping;
     TPathProbe& Paths;
+    TTcpPathProbe& TcpPaths;
     TPortProbe& Ports;
     TDeviceProbe& Devices;
     TNameProbe& Names;

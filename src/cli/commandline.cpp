@@ -34,7 +34,10 @@ const std::vector<TCommandEntry> CommandTable = {
        "go on past a hop that does not answer, up to the target, an unreachable\nanswer or MAX_HOPS"},
       {"--report", K::Flag, nullptr, 0, 0, nullptr,
        "ask each hop COUNT times and list its loss and round trips, as mtr --report"},
-      {"-c", K::Number, "COUNT", 1, 1000, "10", "the rounds of --report"}, Only4, Only6},
+      {"-c", K::Number, "COUNT", 1, 1000, "10", "the rounds of --report"},
+      {"--tcp", K::Flag, nullptr, 0, 0, nullptr,
+       "TCP connection requests to PORT in place of echo requests, for hosts\nbehind firewalls that drop ICMP"},
+      {"-p", K::Number, "PORT", 1, 65535, "80", "the port of --tcp"}, Only4, Only6},
      "Sends echo requests with time-to-live 1, 2, 3, ... to HOST, many at once, and\n"
      "lists each answering router in hop order: the address, the ms, the answer's\n"
      "time-to-live and the status. The trace ends at the target's answer, an\n"
@@ -45,7 +48,10 @@ const std::vector<TCommandEntry> CommandTable = {
      "then one line per hop: loss, requests sent, and the last, average, best and\n"
      "worst round trip and its deviation in ms; ??? for a hop that never answered.\n"
      "Loss at a middle hop alone is usually a router limiting its answers, not\n"
-     "loss on the path.\n"},
+     "loss on the path.\n"
+     "With --tcp each request is a TCP connection request to PORT: a router's time\n"
+     "exceeded names its hop, and the target's acceptance or reset is its answer;\n"
+     "every connection is reset at once.\n"},
     {"scanport",
      {"HOST"},
      1,
@@ -234,6 +240,8 @@ void CheckOperands(const TRequest& request)
         throw TUsageError(command.Name, "-t and -n cannot be used together");
     if (request.Has("-c") && !request.Has("--report"))
         throw TUsageError(command.Name, "-c counts the rounds of --report");
+    if (command.Name == std::string("trace") && request.Has("-p") && !request.Has("--tcp"))
+        throw TUsageError(command.Name, "-p is the port of --tcp");
     if (request.Has("-4") && request.Has("-6"))
         throw TUsageError(command.Name, "-4 and -6 cannot be used together");
 }

@@ -12,6 +12,7 @@
 #include "probes/posix/pathprobe.h"
 #include "probes/posix/pingprobe.h"
 #include "probes/posix/portprobe.h"
+#include "probes/posix/tcppathprobe.h"
 
 namespace {
 
@@ -73,9 +74,10 @@ int main(int argc, char** argv)
     TPosixConsole console;
     TPosixPingProbe ping;
     TPosixPathProbe paths;
+    TPosixTcpPathProbe tcpPaths;
     TPosixPortProbe ports(ConnectsAllowed());
     TPosixDeviceProbe devices;
     TPosixNameProbe names;
-    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, ports, devices, names, VendorFiles};
+    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, tcpPaths, ports, devices, names, VendorFiles};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -14,6 +14,7 @@
 #include "probes/win32/netpingprobe.h"
 #include "probes/win32/pathprobe.h"
 #include "probes/win32/portprobe.h"
+#include "probes/win32/tcppathprobe.h"
 
 namespace {
 
@@ -134,9 +135,10 @@ int main(int argc, char** argv)
     TWinConsole console;
     TWinNetPingProbe ping;
     TWinPathProbe paths;
+    TWinTcpPathProbe tcpPaths;
     TWinPortProbe ports;
     TWinDeviceProbe devices;
     TWinNameProbe names;
-    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, ports, devices, names, VendorFiles()};
+    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, tcpPaths, ports, devices, names, VendorFiles()};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -170,3 +170,64 @@ TReplyKind KindOfAnswer(TFamily family, uint8_t type)
         return TReplyKind::ReplyError;
     }
 }
+
+namespace {
+
+const uint8_t ProtocolTcp = 6;
+// A TCP segment's ports and sequence number.
+const size_t TcpQuoteSize = 8;
+
+void ReadQuotedTcp(const uint8_t* tcp, TTcpQuote& quote)
+{
+    quote.SourcePort = Big16(tcp);
+    quote.DestinationPort = Big16(tcp + 2);
+    quote.Sequence = static_cast<uint32_t>(Big16(tcp + 4)) << 16 | Big16(tcp + 6);
+}
+
+bool ReadTcpQuote4(const uint8_t* data, size_t size, TTcpQuote& quote)
+{
+    size_t header = Ip4HeaderLength(data, size);
+    if (header == 0 || data[IpField::Protocol] != ProtocolIcmp || size - header < QuoteOffset)
+        return false;
+    const uint8_t* message = data + header;
+    size_t messageSize = size - header;
+    uint8_t type = message[EchoField::Type];
+    if ((type != IcmpType::TimeExceeded && type != IcmpType::Unreachable) || Checksum(message, messageSize) != 0)
+        return false;
+    const uint8_t* quoted = message + QuoteOffset;
+    size_t quotedSize = messageSize - QuoteOffset;
+    size_t quotedHeader = Ip4HeaderLength(quoted, quotedSize);
+    if (quotedHeader == 0 || quoted[IpField::Protocol] != ProtocolTcp || quotedSize - quotedHeader < TcpQuoteSize)
+        return false;
+    quote = {};
+    quote.Type = type;
+    quote.Code = message[EchoField::Code];
+    quote.Source = Ip4Address(data + IpField::Source);
+    quote.Ttl = data[IpField::Ttl];
+    quote.Destination = TNetAddress::V4(Ip4Address(quoted + IpField::Destination));
+    ReadQuotedTcp(quoted + quotedHeader, quote);
+    return true;
+}
+
+bool ReadTcpQuote6(const uint8_t* data, size_t size, TTcpQuote& quote)
+{
+    const size_t quotedTcp = QuoteOffset + Ip6HeaderSize;
+    if (size < quotedTcp + TcpQuoteSize || data[QuoteOffset + Ip6NextHeader] != ProtocolTcp ||
+        (data[EchoField::Type] != Icmp6Type::TimeExceeded && data[EchoField::Type] != Icmp6Type::Unreachable))
+        return false;
+    quote = {};
+    quote.Type = data[EchoField::Type];
+    quote.Code = data[EchoField::Code];
+    quote.Destination.Family = TFamily::V6;
+    std::copy(data + QuoteOffset + Ip6Destination, data + QuoteOffset + Ip6Destination + 16,
+              quote.Destination.Bytes.begin());
+    ReadQuotedTcp(data + quotedTcp, quote);
+    return true;
+}
+
+} // namespace
+
+bool ReadTcpQuote(TFamily family, const uint8_t* data, size_t size, TTcpQuote& quote)
+{
+    return family == TFamily::V6 ? ReadTcpQuote6(data, size, quote) : ReadTcpQuote4(data, size, quote);
+}

@@ -50,3 +50,23 @@ bool ReadReturnedRequest(TFamily family, const uint8_t* data, size_t size, TIcmp
 
 // How a path trace takes an answer of this type.
 TReplyKind KindOfAnswer(TFamily family, uint8_t type);
+
+// A router's error about one of our TCP connection requests: its kind, its
+// sender and time-to-live (IPv4: from the IP header), where the request
+// went, and the request's ports and sequence number, by which it is known.
+struct TTcpQuote {
+    uint8_t Type = 0;
+    uint8_t Code = 0;
+    TAddressBytes Source = {0, 0, 0, 0};
+    uint8_t Ttl = 0;
+    TNetAddress Destination;
+    uint16_t SourcePort = 0;
+    uint16_t DestinationPort = 0;
+    uint32_t Sequence = 0;
+};
+
+// An IPv4 datagram as a raw socket reads it (its IP header first, the ICMP
+// checksum verified), or an ICMPv6 message: a time exceeded or an
+// unreachable that quotes a TCP segment's first 8 bytes. False for
+// anything else, or too short.
+bool ReadTcpQuote(TFamily family, const uint8_t* data, size_t size, TTcpQuote& quote);

@@ -42,3 +42,13 @@ public:
     // Microseconds of a clock that only goes forward.
     virtual uint64_t NowUs() = 0;
 };
+
+// Connection requests to a port of the target in place of echo requests:
+// a router's time exceeded names its hop; the target's acceptance or
+// reset is its answer, as an echo reply would be. Every connection is
+// reset as soon as it is answered or given up.
+class TTcpPathProbe : public TPathProbe {
+public:
+    // Before Open: the port connected to.
+    virtual void UsePort(uint16_t port) = 0;
+};

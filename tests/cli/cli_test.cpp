@@ -37,7 +37,7 @@ protected:
     {
         console.Out.clear();
         console.Err.clear();
-        TCliSystem system = {console, sharedResolver, ping, paths, ports, devices, names, VendorFiles};
+        TCliSystem system = {console, sharedResolver, ping, paths, tcpPaths, ports, devices, names, VendorFiles};
         return RunConsoleProgram(arguments, system);
     }
     TFakeConsole console;
@@ -45,6 +45,7 @@ protected:
     TFakeResolver& resolver = *sharedResolver;
     TFakePingProbe ping;
     TFakePathProbe paths;
+    TFakePathProbe tcpPaths;
     TFakePortProbe ports;
     TFakeDeviceProbe devices;
     TFakeNameProbe names;

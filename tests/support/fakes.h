@@ -186,8 +186,9 @@ public:
 
 // A path's routers on a clock of its own: a wait passes at once, moving the
 // clock on to the next answer due, or by the whole wait.
-class TFakePathProbe : public TPathProbe {
+class TFakePathProbe : public TTcpPathProbe {
 public:
+    void UsePort(uint16_t port) override { Port = port; }
     void Open(const TNetAddress& target, int32_t longestWaitMs) override;
     void Close() override { ++Closes; }
     int MostInFlight() override { return Most; }
@@ -227,6 +228,7 @@ public:
     std::map<int, int> SentTo;  // requests by hop
     TNetAddress Target;
     int32_t LongestWaitMs = 0;
+    uint16_t Port = 0;  // as a TCP trace's probe
     int Opens = 0, Closes = 0;
 
 private:
