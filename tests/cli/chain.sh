@@ -8,3 +8,7 @@ for router in "${CHAIN_ROUTERS[@]}"; do
     ip netns exec "$router" sysctl -qw net.ipv4.icmp_ratelimit=0
 done
 ip netns exec r5 iptables-legacy -F OUTPUT
+# The TCP trace's: a server behind a firewall that drops ICMP, and a path
+# over IPv6.
+. "$(dirname "${BASH_SOURCE[0]}")/../rig/firewalled.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../rig/ipv6.sh"

@@ -2,10 +2,14 @@
 // real process as root (raw socket) and as an unprivileged user (ICMP
 // datagram socket): two silent routers crossed without waiting them out, a
 // silent tail, an unreachable answer, the tab's rule without --keep-going,
-// the report in text, CSV and JSON.
+// the report in text, CSV and JSON; and the TCP trace to a server behind a
+// firewall that drops ICMP (firewalled.sh), over IPv4 and IPv6.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstring>
 
 #include "support/process.h"
 
@@ -126,6 +130,67 @@ TEST_P(ConsolePath, TheReportListsEveryHopWithItsLoss)
     EXPECT_TRUE(document["results"][2]["address"].is_null());
     EXPECT_EQ(100.0, document["results"][2]["loss_percent"]);
     EXPECT_EQ(2, document["parameters"]["count"]);
+}
+
+// The connections at the firewalled target that are not its listener:
+// none once a TCP trace is over.
+std::string ConnectionsLeftAtTheTarget()
+{
+    std::string left;
+    FILE* table = popen("ip netns exec ft ss -Htan state all", "r");
+    char line[256];
+    while (table && std::fgets(line, sizeof line, table))
+        if (!std::strstr(line, "LISTEN"))
+            left += line;
+    if (table)
+        pclose(table);
+    return left;
+}
+
+// A server behind a firewall that drops ICMP: the echo trace ends in
+// silence, a TCP trace to its open port lists both routers and the target,
+// to a port it resets as well; a dropped port stays silent. No connection
+// stays behind at the target.
+TEST_P(ConsolePath, ATcpTraceReachesATargetThatDropsEchoRequests)
+{
+    const std::vector<std::string> path = {"10.94.10.2       |64    OK", "10.94.11.2       |63    OK",
+                                           "10.94.5.2        |0     OK"};
+    EXPECT_EQ(1, Trace({"10.94.5.2", "-w", "300", "-h", "5"}, 4000).Status);
+    for (const char* port : {"443", "81"}) {
+        SCOPED_TRACE(port);
+        TProcessRun run = Trace({"10.94.5.2", "--tcp", "-p", port}, 4000);
+        EXPECT_EQ(0, run.Status) << run.Err;
+        EXPECT_EQ(path, Hops(run));
+        EXPECT_EQ("", ConnectionsLeftAtTheTarget());
+    }
+    TProcessRun dropped = Trace({"10.94.5.2", "--tcp", "-p", "22", "-w", "300", "-h", "5"}, 4000);
+    EXPECT_EQ(1, dropped.Status);
+    EXPECT_EQ((std::vector<std::string>{path[0], path[1], "0.0.0.0          |0     TIMEOUT"}), Hops(dropped));
+}
+
+// The report over TCP: the target at 0 % loss; JSON names the protocol.
+TEST_P(ConsolePath, ATcpReportReachesTheTargetAndNamesItsProtocol)
+{
+    TProcessRun run = Trace({"10.94.5.2", "--tcp", "-p", "443", "--report", "-c", "3", "--json"}, 8000);
+    ASSERT_EQ(0, run.Status) << run.Err;
+    nlohmann::json document = nlohmann::json::parse(run.Out);
+    EXPECT_EQ("tcp", document["parameters"]["protocol"]);
+    EXPECT_EQ(443, document["parameters"]["port"]);
+    ASSERT_EQ(3u, document["results"].size());
+    EXPECT_EQ("10.94.5.2", document["results"][2]["address"]);
+    EXPECT_EQ(0.0, document["results"][2]["loss_percent"]);
+    EXPECT_EQ("", ConnectionsLeftAtTheTarget());
+}
+
+// Over IPv6: the router, then the host's open port.
+TEST_P(ConsolePath, ATcpTraceOverIpv6)
+{
+    TProcessRun run = Trace({"fd00:92::2", "--tcp", "-p", "80"}, 4000);
+    ASSERT_EQ(0, run.Status) << run.Err;
+    std::vector<std::string> lines = SplitLines(run.Out);
+    ASSERT_EQ(3u, lines.size()) << run.Out;
+    EXPECT_EQ(0u, lines[1].find("fd00:91::2 ")) << lines[1];
+    EXPECT_EQ(0u, lines[2].find("fd00:92::2 ")) << lines[2];
 }
 
 INSTANTIATE_TEST_SUITE_P(RootAndNot, ConsolePath, ::testing::Values(false, true),

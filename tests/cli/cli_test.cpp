@@ -123,6 +123,11 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
          "192.168.1.0/24 or fd00::/120), not '10.95'; see lanwick-cli discover --help"},
         {{"discover", "10.95.0", "-w", "0"},
          "discover: -w must be a whole number from 1 to 10000, not '0'; see lanwick-cli discover --help"},
+        {{"trace", "a", "--tcp", "-p", "0"},
+         "trace: -p must be a whole number from 1 to 65535, not '0'; see lanwick-cli trace --help"},
+        {{"trace", "a", "--tcp", "-p", "65536"},
+         "trace: -p must be a whole number from 1 to 65535, not '65536'; see lanwick-cli trace --help"},
+        {{"trace", "a", "-p", "443"}, "trace: -p is the port of --tcp; see lanwick-cli trace --help"},
         {{"discover", "10.94.0.0/15"},
          "discover: the prefix length must be a whole number from 16 to 32, not '15'; see lanwick-cli discover --help"},
     };
@@ -577,6 +582,27 @@ TEST_F(ConsoleProgram, DiscoverTellsWhatIsLeftOnATerminal)
     EXPECT_EQ(ExitAnswered, Run({"discover", "127.0.0.0/24", "1", "200", "-w", "3000"}));
     EXPECT_NE(std::string::npos, console.Err.find("\rdiscover: 200 of 200 asked, 1 found, about 3 s left")) << console.Err;
     EXPECT_NE(std::string::npos, console.Err.find("\rdiscover: 200 of 200 asked, 1 found, about 1 s left")) << console.Err;
+}
+
+// --tcp traces with the TCP probe, to the port asked for (80 unless -p
+// says), through the same engine; JSON names the protocol and port.
+TEST_F(ConsoleProgram, TraceOverTcpUsesTheTcpProbeAndNamesItsPort)
+{
+    tcpPaths.Hops = paths.Hops;
+    EXPECT_EQ(ExitAnswered, Run({"--json", "trace", "target", "--tcp", "-p", "443"}));
+    EXPECT_EQ(443, tcpPaths.Port);
+    EXPECT_TRUE(paths.Sent.empty());
+    EXPECT_FALSE(tcpPaths.Sent.empty());
+    TJson parameters = TJson::parse(console.Out)["parameters"];
+    EXPECT_EQ("tcp", parameters["protocol"]);
+    EXPECT_EQ(443, parameters["port"]);
+    EXPECT_EQ(tcpPaths.Opens, tcpPaths.Closes);
+
+    EXPECT_EQ(ExitAnswered, Run({"trace", "target", "--tcp"}));
+    EXPECT_EQ(80, tcpPaths.Port);
+    EXPECT_EQ(ExitAnswered, Run({"--json", "trace", "target"}));
+    EXPECT_EQ("icmp", TJson::parse(console.Out)["parameters"]["protocol"]);
+    EXPECT_TRUE(TJson::parse(console.Out)["parameters"]["port"].is_null());
 }
 
 // Where reverse DNS has no name, the name a device gave itself: multicast

@@ -57,4 +57,22 @@ TEST_F(ConsolePathUnderWine, AnUnreachableAnswerEndsTheTrace)
     EXPECT_EQ("10.90.15.2       |59    UNREACHABLE", Untimed(lines.back()));
 }
 
+// As administrator (the test runs as root): TTL-limited connects, the
+// routers' answers read on a raw ICMP socket by the port they quote; the
+// target that drops echo requests answers on its open port and its reset
+// one.
+TEST_F(ConsolePathUnderWine, ATcpTraceReachesATargetThatDropsEchoRequests)
+{
+    for (const char* port : {"443", "81"}) {
+        SCOPED_TRACE(port);
+        TCliRun run = RunCli(std::string("trace 10.94.5.2 --tcp -p ") + port + " -w 2000");
+        EXPECT_EQ(0u, run.Status) << run.Err;
+        std::vector<std::string> lines = run.Lines();
+        ASSERT_EQ(4u, lines.size()) << run.Out << run.Err;
+        EXPECT_EQ("10.94.10.2       |64    OK", Untimed(lines[1]));
+        EXPECT_EQ("10.94.11.2       |63    OK", Untimed(lines[2]));
+        EXPECT_EQ("10.94.5.2        |0     OK", Untimed(lines[3]));
+    }
+}
+
 } // namespace

@@ -224,3 +224,67 @@ TEST(IcmpMessages, WhichTypesAnswerAnEchoRequest)
 }
 
 } // namespace
+
+namespace {
+
+// The first 8 bytes of our connection request: from port 40000 to 443,
+// sequence 0x01020304.
+const TBytes Syn = {0x9c, 0x40, 0x01, 0xbb, 0x01, 0x02, 0x03, 0x04};
+
+TBytes TcpError4(uint8_t type, uint8_t code, uint8_t protocol = 6)
+{
+    return Datagram(Ip4Header(1, 62, {10, 94, 11, 2}),
+                    Join({{type, code, 0, 0, 0, 0, 0, 0}, Ip4Header(protocol, 1, {10, 94, 10, 1}, {10, 94, 5, 2}), Syn}));
+}
+
+// A router's time exceeded or unreachable about a connection request:
+// the ports and sequence that know the request, where it went, who said so.
+TEST(TcpQuotes, ARoutersErrorIsKnownByThePortsItQuotes)
+{
+    TTcpQuote quote;
+    TBytes exceeded = TcpError4(11, 0);
+    ASSERT_TRUE(ReadTcpQuote(TFamily::V4, exceeded.data(), exceeded.size(), quote));
+    EXPECT_EQ(11, quote.Type);
+    EXPECT_EQ((TAddressBytes{10, 94, 11, 2}), quote.Source);
+    EXPECT_EQ(62, quote.Ttl);
+    EXPECT_TRUE(quote.Destination == TNetAddress::V4({10, 94, 5, 2}));
+    EXPECT_EQ(40000, quote.SourcePort);
+    EXPECT_EQ(443, quote.DestinationPort);
+    EXPECT_EQ(0x01020304u, quote.Sequence);
+    TBytes unreachable = TcpError4(3, 13);
+    ASSERT_TRUE(ReadTcpQuote(TFamily::V4, unreachable.data(), unreachable.size(), quote));
+    EXPECT_EQ(3, quote.Type);
+    EXPECT_EQ(13, quote.Code);
+
+    TBytes six = Join({{3, 0, 0, 0, 0, 0, 0, 0}, Header6(6), Syn});
+    ASSERT_TRUE(ReadTcpQuote(TFamily::V6, six.data(), six.size(), quote));
+    EXPECT_EQ(3, quote.Type);
+    EXPECT_EQ(0xfd, quote.Destination.Bytes[0]);
+    EXPECT_EQ(2, quote.Destination.Bytes[15]);
+    EXPECT_EQ(443, quote.DestinationPort);
+}
+
+// What quotes no TCP request, a wrong checksum, and every cut short of the
+// ports and sequence are refused, each read within its bytes.
+TEST(TcpQuotes, WhatQuotesNoConnectionRequestIsRefused)
+{
+    TTcpQuote quote;
+    TBytes icmpQuoted = TcpError4(11, 0, 1);
+    EXPECT_FALSE(ReadTcpQuote(TFamily::V4, icmpQuoted.data(), icmpQuoted.size(), quote));
+    TBytes reply = Datagram(Ip4Header(1, 62, {10, 94, 11, 2}), Join({{0, 0, 0, 0, 0, 0, 0, 0}, Syn}));
+    EXPECT_FALSE(ReadTcpQuote(TFamily::V4, reply.data(), reply.size(), quote));
+    TBytes corrupt = TcpError4(11, 0);
+    corrupt.back() ^= 1;
+    EXPECT_FALSE(ReadTcpQuote(TFamily::V4, corrupt.data(), corrupt.size(), quote));
+    TBytes udp6 = Join({{3, 0, 0, 0, 0, 0, 0, 0}, Header6(17), Syn});
+    EXPECT_FALSE(ReadTcpQuote(TFamily::V6, udp6.data(), udp6.size(), quote));
+    const TBytes whole4 = TcpError4(11, 0), whole6 = Join({{3, 0, 0, 0, 0, 0, 0, 0}, Header6(6), Syn});
+    for (const auto& [family, whole] : {std::pair{TFamily::V4, whole4}, std::pair{TFamily::V6, whole6}})
+        for (size_t size = 0; size < whole.size(); ++size) {
+            SCOPED_TRACE(size);
+            TBytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+            EXPECT_FALSE(ReadTcpQuote(family, cut.data(), cut.size(), quote));
+        }
+}
+
+} // namespace

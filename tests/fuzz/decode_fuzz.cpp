@@ -83,6 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();  // every row moves on
     }
 
+    // A router's error about a TCP connection request: at least an ICMP
+    // header, a quoted header and the segment's first 8 bytes.
+    TTcpQuote quote;
+    if (bytes && ReadTcpQuote(TFamily::V4, bytes, datagram.size(), quote) && datagram.size() < 20 + 8 + 20 + 8)
+        std::abort();
+    if (bytes && ReadTcpQuote(TFamily::V6, bytes, datagram.size(), quote) && datagram.size() < 8 + 40 + 8)
+        std::abort();
+
     // The answers of devices that name themselves: a name read is a name
     // DNS allows, never longer; the workstation's NetBIOS name is 15
     // characters at most. (A pointer loop would not end: the fuzzer's
