@@ -2,6 +2,7 @@
 # job timed once, lanwick-cli beside its peer.
 set +e
 . "$LANWICK_TOP/tests/rig/chain.sh"
+. "$LANWICK_TOP/tests/rig/firewalled.sh"
 # The first packet to a new neighbour waits for its address to resolve.
 ping -c 1 -W 1 "$CHAIN_TARGET" >/dev/null
 
@@ -43,6 +44,13 @@ ours=$(timed "$work/report" "$LANWICK_CLI" -q trace "$CHAIN_TARGET" --report -c 
 peer=$(timed "$work/report-mtr" mtr -n -r -c 5 "$CHAIN_TARGET")
 row "Report, 5 rounds (--report -c 5)" "$ours" "$peer" "mtr -r -c 5" "no slower"
 
+ours=$(timed "$work/tcp" "$LANWICK_CLI" -q trace "$FIREWALLED_TARGET" --tcp -p 443)
+peer=$(timed "$work/tcp-peer" traceroute -T -p 443 -n "$FIREWALLED_TARGET")
+row "TCP to 443 behind a firewall (--tcp -p 443)" "$ours" "$peer" "traceroute -T" "within 2x or 250 ms; 3 hops"
+ours=$(timed "$work/tcp-report" "$LANWICK_CLI" -q trace "$FIREWALLED_TARGET" --tcp -p 443 --report -c 3)
+peer=$(timed "$work/tcp-mtr" mtr -n --tcp -P 443 -r -c 3 "$FIREWALLED_TARGET")
+row "TCP report, 3 rounds (--report --tcp -c 3)" "$ours" "$peer" "mtr --tcp -r -c 3" "no slower; target 0 %"
+
 echo
 echo "Each hop's loss, lanwick-cli --report -c 5 beside mtr -r -c 5 (router 5 loses every fifth answer):"
 printf '%-4s %-16s %8s   %-16s %8s\n' "Hop" "lanwick-cli" "Loss%" "mtr" "Loss%"
@@ -54,4 +62,7 @@ echo "lanwick-cli, past the silent routers:"
 cat "$work/past"
 echo "traceroute -I:"
 cat "$work/past-peer"
+echo
+echo "lanwick-cli --tcp -p 443 behind the firewall, beside traceroute -T -p 443 and mtr --tcp -r -c 3:"
+cat "$work/tcp" "$work/tcp-peer" "$work/tcp-report" "$work/tcp-mtr"
 rm -rf "$work"

@@ -3,7 +3,9 @@
 # users have it (tests/rig/chain.sh: six routers, two that never answer,
 # one that loses a fifth of its answers, a blackholed tail, Linux's ICMP
 # limits) beside traceroute -I and mtr doing the same job in the same
-# sandbox, and the loss each report shows per hop. One run of each job,
+# sandbox, and the loss each report shows per hop; then a TCP trace to a
+# server behind a firewall that drops ICMP (tests/rig/firewalled.sh) beside
+# traceroute -T and mtr --tcp. One run of each job,
 # with a pause before each for the routers' limits to refill. Builds a
 # release lanwick-cli in build/native-release and installs the peers
 # (traceroute, mtr-tiny, bc).
