@@ -14,7 +14,7 @@ _lanwick_cli()
     done
     case $command in
     ping) valued="-n -l -w -i" flags="-t -4 -6" ;;
-    trace) valued="-w -h -c" flags="--keep-going --report -4 -6" ;;
+    trace) valued="-w -h -c -p" flags="--keep-going --report --tcp -4 -6" ;;
     scanport) valued="-p -w" flags="-4 -6" ;;
     host) valued="" flags="-4 -6" ;;
     scanip) ;;
