@@ -108,11 +108,16 @@ sandbox_port() {
 }
 
 # sandbox_xvfb: a virtual X display for this sandbox, 1024 x 768 or the size
-# LANWICK_SCREEN gives (2560x1600); sets DISPLAY. Its socket lives in a
-# private folder, so parallel sandboxes never meet.
+# LANWICK_SCREEN gives (2560x1600); sets DISPLAY. Its socket and its
+# compiled keymap live in private folders, so parallel sandboxes never meet.
 sandbox_xvfb() {
     mkdir -p /tmp/.X11-unix
     mount -t tmpfs lanwick-x11 /tmp/.X11-unix
+    # Every sandbox's display is :0, and Xvfb writes its compiled keymap to
+    # /var/lib/xkb/server-0.xkm: two starting at once would write the same
+    # file, and one fails ("XKB: Failed to compile keymap").
+    mkdir -p /var/lib/xkb
+    mount -t tmpfs lanwick-xkb /var/lib/xkb
     Xvfb -displayfd 1 -screen 0 "${LANWICK_SCREEN:-1024x768}x24" -nolisten tcp \
         >"$SANDBOX_DIR/display" 2>"$SANDBOX_DIR/xvfb.log" &
     SANDBOX_XVFB=$!
