@@ -15,7 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <system_error>
 
 #include "core/icmp.h"
@@ -149,12 +150,13 @@ int OpenArpSocket(int interface)
 }
 
 // A number of a sysctl file, or otherwise when it cannot be read or makes
-// no sense.
+// no sense. (C's streams: the C++ library's would bring their locales into
+// the program, doubling its size.)
 long SystemNumber(const std::string& path, long otherwise)
 {
-    std::ifstream file(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
     long number = 0;
-    return file >> number && number > 0 ? number : otherwise;
+    return file && std::fscanf(file.get(), "%ld", &number) == 1 && number > 0 ? number : otherwise;
 }
 
 // Half the table, well within what the kernel holds: the rest is the
