@@ -19,6 +19,7 @@
 #include <memory>
 #include <system_error>
 
+#include "connectsockets.h"
 #include "core/icmp.h"
 
 namespace {
@@ -44,23 +45,6 @@ const long DefaultSolicitations = 3;
 const long DefaultRetransmitMs = 1000;
 const uint64_t FailGraceUs = 250000;
 const TMac Broadcast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-
-// A connect whose socket is closed at once is reset, not closed: no
-// connection waits out its time on either side.
-void CloseAtOnce(int s)
-{
-    linger now = {1, 0};
-    setsockopt(s, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    close(s);
-}
-
-int PendingError(int s)
-{
-    int error = 1;
-    socklen_t length = sizeof error;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
-    return error;
-}
 
 // A completed connect or a refusal: something answered at the address.
 bool ShowsDevice(int error)

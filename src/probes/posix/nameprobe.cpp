@@ -10,22 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace {
-
-// Room for any UDP datagram: a longer answer is cut and then refused.
-const size_t DatagramSize = 65536;
-const int MostFailedReads = 16;
-
-sockaddr_in SocketAddress(uint32_t address, uint16_t port)
-{
-    sockaddr_in at = {};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(address);
-    return at;
-}
-
-} // namespace
+#include "probes/nameanswers.h"
 
 void TPosixNameProbe::Open()
 {
@@ -55,39 +40,29 @@ void TPosixNameProbe::Close()
 void TPosixNameProbe::Ask(uint32_t address)
 {
     for (size_t way = 0; way < sockets_.size(); ++way) {
-        std::vector<uint8_t> question = OwnNameQuestion(NameWays[way], IdOf(address), address);
-        sockaddr_in to = SocketAddress(address, NameWayPort(NameWays[way]));
+        std::vector<uint8_t> question = OwnNameQuestion(NameWays[way], NameQuestionId(address, salt_), address);
+        sockaddr_storage to;
+        socklen_t length = ToSocketAddress(TNetAddress::V4(Ipv4Bytes(address)), NameWayPort(NameWays[way]), to);
         sendto(sockets_[way], question.data(), question.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to),
-               sizeof to);
+               length);
     }
 }
 
-// Each answer is read as from the address it came from, with that
-// address's id: a device answers for itself.
 void TPosixNameProbe::Read(size_t way, std::vector<TOwnName>& names)
 {
-    std::vector<uint8_t> buffer(DatagramSize);
-    for (int failures = 0; failures < MostFailedReads;) {
+    std::vector<uint8_t> buffer(NameAnswerSize);
+    for (int failures = 0; failures < MostFailedNameReads;) {
         sockaddr_in from = {};
         socklen_t length = sizeof from;
         ssize_t got = recvfrom(sockets_[way], buffer.data(), buffer.size(), MSG_DONTWAIT,
                                reinterpret_cast<sockaddr*>(&from), &length);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        // An interrupted read, or an error the socket held, fails one read;
-        // what comes after it is read still.
         if (got < 0) {
             ++failures;
             continue;
         }
-        if (from.sin_family != AF_INET || ntohs(from.sin_port) != NameWayPort(NameWays[way]))
-            continue;
-        TOwnName name;
-        name.Address = ntohl(from.sin_addr.s_addr);
-        name.Way = NameWays[way];
-        if (ReadOwnNameAnswer(name.Way, buffer.data(), static_cast<size_t>(got), IdOf(name.Address), name.Address,
-                              name.Name))
-            names.push_back(name);
+        TakeOwnName(NameWays[way], buffer.data(), static_cast<size_t>(got), from, salt_, names);
     }
 }
 

@@ -17,7 +17,6 @@ public:
     uint64_t NowUs() override { return MonotonicUs(); }
 
 private:
-    uint16_t IdOf(uint32_t address) const { return static_cast<uint16_t>(address ^ salt_); }
     void Read(size_t way, std::vector<TOwnName>& names);
 
     std::array<int, std::size(NameWays)> sockets_ = {-1, -1, -1};

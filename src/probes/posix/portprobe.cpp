@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "connectsockets.h"
 #include "icmpsocket.h"
 #include "probes/sockaddress.h"
 
@@ -24,14 +25,6 @@ int LocalPort(int s)
     socklen_t length = sizeof local;
     getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
     return PortOf(local);
-}
-
-int PendingError(int s)
-{
-    int error = 1;
-    socklen_t length = sizeof error;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
-    return error;
 }
 
 // An open port's connection is reset rather than closed: the scan leaves no

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "connectsockets.h"
 #include "probes/hops.h"
 #include "probes/sockaddress.h"
 
@@ -20,26 +21,9 @@ const int MostRequests = 256;
 const uint8_t Icmp4TimeExceeded = 11, Icmp4Unreachable = 3;
 const uint8_t Icmp6TimeExceeded = 3, Icmp6Unreachable = 1;
 
-// A connection is reset, not closed: nothing waits out its time on either
-// side, and no half-open connection stays at the target.
-void CloseAtOnce(int s)
-{
-    linger now = {1, 0};
-    setsockopt(s, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    close(s);
-}
-
 bool SetOption(int s, int level, int name, int value)
 {
     return setsockopt(s, level, name, &value, sizeof value) == 0;
-}
-
-int PendingError(int s)
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &length);
-    return error;
 }
 
 TReplyKind KindOfError(TFamily family, uint8_t type)

@@ -72,14 +72,6 @@ bool IsNoMac(const UCHAR* mac)
     return std::all_of(mac, mac + MacLength, [](UCHAR byte) { return byte == 0; });
 }
 
-// The socket is reset, not closed: no connection waits out its time.
-void CloseAtOnce(SOCKET s)
-{
-    linger now = {1, 0};
-    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
-    closesocket(s);
-}
-
 } // namespace
 
 TWinDeviceProbe::TEcho::~TEcho()

@@ -6,21 +6,9 @@
 #include <vector>
 
 #include "clock.h"
+#include "probes/nameanswers.h"
 
 namespace {
-
-// Room for any UDP datagram: a longer answer is cut and then refused.
-const size_t DatagramSize = 65536;
-const int MostFailedReads = 16;
-
-sockaddr_in SocketAddress(uint32_t address, uint16_t port)
-{
-    sockaddr_in at = {};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(address);
-    return at;
-}
 
 // A datagram socket that never blocks, and whose reads a device's port
 // unreachable does not fail ("Winsock IOCTLs", SIO_UDP_CONNRESET: otherwise
@@ -72,39 +60,29 @@ void TWinNameProbe::Close()
 void TWinNameProbe::Ask(uint32_t address)
 {
     for (size_t way = 0; way < sockets_.size(); ++way) {
-        std::vector<uint8_t> question = OwnNameQuestion(NameWays[way], IdOf(address), address);
-        sockaddr_in to = SocketAddress(address, NameWayPort(NameWays[way]));
+        std::vector<uint8_t> question = OwnNameQuestion(NameWays[way], NameQuestionId(address, salt_), address);
+        sockaddr_storage to;
+        socklen_t length = ToSocketAddress(TNetAddress::V4(Ipv4Bytes(address)), NameWayPort(NameWays[way]), to);
         sendto(sockets_[way], reinterpret_cast<const char*>(question.data()), static_cast<int>(question.size()), 0,
-               reinterpret_cast<const sockaddr*>(&to), sizeof to);
+               reinterpret_cast<const sockaddr*>(&to), length);
     }
 }
 
-// Each answer is read as from the address it came from, with that
-// address's id: a device answers for itself.
 void TWinNameProbe::Read(size_t way, std::vector<TOwnName>& names)
 {
-    std::vector<char> buffer(DatagramSize);
-    for (int failures = 0; failures < MostFailedReads;) {
+    std::vector<char> buffer(NameAnswerSize);
+    for (int failures = 0; failures < MostFailedNameReads;) {
         sockaddr_in from = {};
         int length = sizeof from;
         int got = recvfrom(sockets_[way], buffer.data(), static_cast<int>(buffer.size()), 0,
                            reinterpret_cast<sockaddr*>(&from), &length);
         if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
             return;
-        // A cut datagram (WSAEMSGSIZE) or a refusal fails one read; what
-        // comes after it is read still.
         if (got == SOCKET_ERROR) {
             ++failures;
             continue;
         }
-        if (from.sin_family != AF_INET || ntohs(from.sin_port) != NameWayPort(NameWays[way]))
-            continue;
-        TOwnName name;
-        name.Address = ntohl(from.sin_addr.s_addr);
-        name.Way = NameWays[way];
-        if (ReadOwnNameAnswer(name.Way, reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(got),
-                              IdOf(name.Address), name.Address, name.Name))
-            names.push_back(name);
+        TakeOwnName(NameWays[way], reinterpret_cast<const uint8_t*>(buffer.data()), static_cast<size_t>(got), from, salt_, names);
     }
 }
 

@@ -18,7 +18,6 @@ public:
     uint64_t NowUs() override;
 
 private:
-    uint16_t IdOf(uint32_t address) const { return static_cast<uint16_t>(address ^ salt_); }
     void Read(size_t way, std::vector<TOwnName>& names);
 
     std::optional<TWinsockStart> winsock_;

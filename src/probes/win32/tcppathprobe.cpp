@@ -17,21 +17,15 @@ const int MostRequests = FD_SETSIZE - 1;
 const size_t DatagramSize = 65536;
 const uint8_t Icmp4TimeExceeded = 11, Icmp6TimeExceeded = 3;
 
-void CloseAtOnce(SOCKET s)
-{
-    linger now = {1, 0};
-    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
-    closesocket(s);
-}
-
 socklen_t LengthOf(const sockaddr_storage& address)
 {
     return address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
 }
 
 // The local address a datagram socket connected to the target would send
-// from: a raw socket is bound to it to receive ("SOCK_RAW": a raw socket
-// that is not bound receives nothing on Windows).
+// from, without its port: a raw socket is bound to it to receive
+// ("SOCK_RAW": a raw socket that is not bound receives nothing on
+// Windows), and each connect to a port of its own there.
 bool SourceFor(const TNetAddress& target, sockaddr_storage& local)
 {
     SOCKET probe = socket(target.IsV6() ? AF_INET6 : AF_INET, SOCK_DGRAM, IPPROTO_UDP);
@@ -43,6 +37,10 @@ bool SourceFor(const TNetAddress& target, sockaddr_storage& local)
     bool found = connect(probe, reinterpret_cast<sockaddr*>(&to), length) == 0 &&
                  getsockname(probe, reinterpret_cast<sockaddr*>(&local), &localLength) == 0;
     closesocket(probe);
+    if (local.ss_family == AF_INET6)
+        reinterpret_cast<sockaddr_in6&>(local).sin6_port = 0;
+    else
+        reinterpret_cast<sockaddr_in&>(local).sin_port = 0;
     return found;
 }
 
@@ -57,13 +55,8 @@ void TWinTcpPathProbe::Open(const TNetAddress& target, int32_t)
     if (!SourceFor(target, local_))
         throw std::runtime_error("no route to the host");
     raw_ = socket(v6 ? AF_INET6 : AF_INET, SOCK_RAW, v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP);
-    sockaddr_storage bound = local_;
-    if (v6)
-        reinterpret_cast<sockaddr_in6&>(bound).sin6_port = 0;
-    else
-        reinterpret_cast<sockaddr_in&>(bound).sin_port = 0;
     u_long nonBlocking = 1;
-    if (raw_ == INVALID_SOCKET || bind(raw_, reinterpret_cast<sockaddr*>(&bound), LengthOf(bound)) != 0 ||
+    if (raw_ == INVALID_SOCKET || bind(raw_, reinterpret_cast<sockaddr*>(&local_), LengthOf(local_)) != 0 ||
         ioctlsocket(raw_, FIONBIO, &nonBlocking) != 0) {
         Close();
         throw std::runtime_error("--tcp needs an administrator on Windows: the routers' answers are read on a raw "
@@ -99,10 +92,6 @@ TSendEnd TWinTcpPathProbe::Send(uint32_t probe, int ttl)
     DWORD hops = HopTtl(ttl);
     u_long nonBlocking = 1;
     sockaddr_storage from = local_, bound = {};
-    if (v6)
-        reinterpret_cast<sockaddr_in6&>(from).sin6_port = 0;
-    else
-        reinterpret_cast<sockaddr_in&>(from).sin_port = 0;
     int boundLength = sizeof bound;
     if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0 ||
         setsockopt(s, v6 ? IPPROTO_IPV6 : IPPROTO_IP, v6 ? IPV6_UNICAST_HOPS : IP_TTL,

@@ -34,6 +34,15 @@ private:
     bool started_ = false;
 };
 
+// A connect's socket closed at once is reset, not closed: no connection
+// waits out its time on either side, and none stays half-open.
+inline void CloseAtOnce(SOCKET s)
+{
+    linger now = {1, 0};
+    setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&now), sizeof now);
+    closesocket(s);
+}
+
 // select's timeout for a wait of milliseconds.
 inline timeval SelectTimeout(int32_t milliseconds)
 {
