@@ -36,6 +36,9 @@ public:
     // How many requests may be in flight at once.
     virtual int MostInFlight() = 0;
     virtual TSendEnd Send(uint32_t probe, int ttl) = 0;
+    // Gives one request up: its answer is no longer wanted, and what it
+    // holds is let go at once. An echo request holds nothing.
+    virtual void Forget(uint32_t /*probe*/) {}
     // Waits up to waitMs (0 polls) for answers to the requests in flight:
     // the answers that came, late and repeated ones included.
     virtual std::vector<THopAnswer> Await(int32_t waitMs) = 0;
