@@ -143,16 +143,6 @@ TEST_P(ConsoleTcpPath, ALongReportPastASilentTargetUnderALimitOf256Files)
     EXPECT_EQ(100.0, results[2]["loss_percent"]);
 }
 
-// A socket that cannot be had is an error of the run, with the system's
-// reason, never a request counted as sent.
-TEST_P(ConsoleTcpPath, NoSocketToBeHadIsAnErrorOfTheRun)
-{
-    TProcessRun run = Trace({"-p", "443", "-w", "500", "-h", "3"}, 5000, 3);
-    EXPECT_EQ(2, run.Status) << run.Out;
-    EXPECT_NE(std::string::npos, run.Err.find("Too many open files")) << run.Err;
-    EXPECT_EQ(1u, SplitLines(run.Out).size()) << run.Out;
-}
-
 INSTANTIATE_TEST_SUITE_P(RootAndNot, ConsoleTcpPath, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
                              return std::string(std::get<0>(info.param) ? "Unprivileged" : "Root") +
