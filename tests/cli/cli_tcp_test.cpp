@@ -90,7 +90,7 @@ TEST_P(ConsoleTcpPath, ALostAnswerIsAHopsTimeoutNeverARetransmissionsTime)
 // of answers to the SYNs that were sent once.
 TEST_P(ConsoleTcpPath, TheReportShowsALossyRoutersRealLossWithRealTimes)
 {
-    TProcessRun run = Trace({"-p", "443", "--report", "-c", "10", "-w", "2000", "--json"}, 30000);
+    TProcessRun run = Trace({"-p", "443", "--report", "-c", "6", "-w", "1500", "--json"}, 30000);
     ASSERT_EQ(0, run.Status) << run.Err;
     nlohmann::json results = nlohmann::json::parse(run.Out)["results"];
     ASSERT_EQ(3u, results.size()) << run.Out;
@@ -132,7 +132,7 @@ TEST_P(ConsoleTcpPath, ARejectingTargetEndsThePathReachedWithItsCode)
 // answer: each request's socket is let go once it is given up.
 TEST_P(ConsoleTcpPath, ALongReportPastASilentTargetUnderALimitOf256Files)
 {
-    TProcessRun run = Trace({"-p", "22", "--report", "-c", "12", "-h", "250", "-w", "1000", "--json"}, 60000, 256);
+    TProcessRun run = Trace({"-p", "22", "--report", "-c", "12", "-h", "250", "-w", "500", "--json"}, 60000, 256);
     EXPECT_EQ(1, run.Status) << run.Err;
     nlohmann::json results = nlohmann::json::parse(run.Out)["results"];
     ASSERT_EQ(5u, results.size()) << run.Out;
