@@ -20,6 +20,9 @@ const uint16_t DumpFlags = 0x300;   // NLM_F_DUMP
 const uint8_t LinuxInet = 2;        // AF_INET
 const uint16_t DestinationAttribute = 1;  // NDA_DST
 const uint16_t LinkAddressAttribute = 2;  // NDA_LLADDR
+const uint16_t CacheInfoAttribute = 3;    // NDA_CACHEINFO
+// struct nda_cacheinfo: ndm_confirmed, ndm_used, ndm_updated, ndm_refcnt.
+const size_t CacheInfoSize = 16;
 
 void PutBig16(std::vector<uint8_t>& out, uint16_t value)
 {
@@ -85,6 +88,9 @@ void ReadNeighbour(const uint8_t* body, size_t size, std::vector<TNeighbour>& ne
         } else if (type == LinkAddressAttribute && payloadSize == MacLength) {
             std::memcpy(neighbour.Mac.data(), payload, MacLength);
             hasMac = true;
+        } else if (type == CacheInfoAttribute && payloadSize >= CacheInfoSize) {
+            neighbour.ConfirmedTicks = Native<uint32_t>(payload);
+            neighbour.HasConfirmedAge = true;
         }
         at += Aligned(length);
     }
@@ -110,6 +116,11 @@ std::string MacText(const TMac& mac)
 bool IsLocallyAdministered(const TMac& mac)
 {
     return (mac[0] & 0x02) != 0;
+}
+
+bool IsGroupMac(const TMac& mac)
+{
+    return (mac[0] & 0x01) != 0;
 }
 
 std::vector<uint8_t> ArpRequest(const TMac& senderMac, uint32_t senderAddress, uint32_t target)

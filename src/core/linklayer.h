@@ -17,6 +17,9 @@ std::string MacText(const TMac& mac);
 // The bit an administrator sets on an address of their own choosing (IEEE
 // 802: the second bit of the first byte); the IEEE assigned it to no one.
 bool IsLocallyAdministered(const TMac& mac);
+// The group bit (IEEE 802: the first bit of the first byte): a broadcast or
+// multicast address, which no single device holds.
+bool IsGroupMac(const TMac& mac);
 
 namespace ArpField {
 const size_t Size = 28;  // the ARP message for Ethernet and IPv4
@@ -59,6 +62,12 @@ struct TNeighbour {
     uint32_t Address = 0;  // host order
     TMac Mac = {};
     uint16_t State = 0;    // NUD_* bits
+    // How long ago the system last had the device confirm it is there (its
+    // ARP answer, a TCP peer's acknowledgement), in clock ticks (USER_HZ,
+    // sysconf(_SC_CLK_TCK)): NDA_CACHEINFO's ndm_confirmed. A new entry's
+    // starts well in the past. Unknown without that attribute.
+    bool HasConfirmedAge = false;
+    uint32_t ConfirmedTicks = 0;
 };
 
 // The IPv4 entries with an Ethernet address of one read of a dump (the

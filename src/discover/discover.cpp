@@ -97,14 +97,19 @@ public:
     void Take(const std::vector<TSighting>& sightings)
     {
         for (const TSighting& seen : sightings) {
-            if (seen.Address < first_ || seen.Address > last_ || (seen.By == KnownMac && !found_.count(seen.Address)))
+            // A group MAC (broadcast, multicast) is no device's: Windows'
+            // table keeps entries of them, and an ARP packet may lie.
+            bool shows = ShowsDevice(seen);
+            if (seen.Address < first_ || seen.Address > last_ || (seen.HasMac && IsGroupMac(seen.Mac)) ||
+                (!shows && !found_.count(seen.Address)))
                 continue;
             bool isNew = !found_.count(seen.Address);
             TDevice& device = found_[seen.Address];
             device.Address = seen.Address;
             if (isNew && onFound_)
                 onFound_(seen.Address);
-            device.SeenBy |= seen.By;
+            if (shows)
+                device.SeenBy |= seen.By;
             if (seen.HasMac) {
                 device.HasMac = true;
                 device.Mac = seen.Mac;
@@ -132,6 +137,17 @@ public:
     }
 
 private:
+    // A neighbour entry shows a device only when the device confirmed it
+    // since the run began: an older one outlives a device that left (a
+    // small table is never collected), and only gives a device that
+    // answered its MAC.
+    bool ShowsDevice(const TSighting& seen) const
+    {
+        if (seen.By == KnownMac)
+            return false;
+        return !seen.InTable || (seen.ConfirmedUs != 0 && seen.ConfirmedUs >= startUs_);
+    }
+
     bool CanAskNew() const { return next_ <= last_ && inFlight_.size() < most_; }
     uint64_t RetryDueUs() const { return retries_.front().AtUs + waitUs_ / 2; }
 

@@ -25,6 +25,14 @@ struct TSighting {
     uint64_t SentUs = 0;   // when the request it answers left, if not when the run asked
     bool HasMac = false;
     TMac Mac = {};
+    // The system's neighbour table's entry rather than an answer: it shows
+    // the device only if the system had the device confirm it is there (its
+    // ARP answer, a TCP peer's acknowledgement) since the run began, at
+    // ConfirmedUs on the probe's clock (0: not known to have); otherwise an
+    // entry may be a device that has left, and only gives its MAC to a
+    // device that answered.
+    bool InTable = false;
+    uint64_t ConfirmedUs = 0;
 };
 
 // How fast a sweep may ask: what the host's neighbour table and the
@@ -63,8 +71,9 @@ public:
     virtual std::vector<TSighting> Await(int32_t waitMs) = 0;
     // Gives up what is still in flight to the address.
     virtual void Forget(uint32_t address) = 0;
-    // After the asking: the devices of the range the system's neighbour
-    // table holds as reachable, with their MACs; none off the local segment.
+    // After the asking: the entries of the range the system's neighbour
+    // table holds with a MAC, each with when it was last confirmed; none off
+    // the local segment.
     virtual std::vector<TSighting> Neighbours() = 0;
     // Microseconds of a clock that only goes forward.
     virtual uint64_t NowUs() = 0;

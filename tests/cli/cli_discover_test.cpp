@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -36,6 +37,44 @@ std::string OwnMac()
     return text;
 }
 
+// Runs a command of the shell, as the test (root): the sandbox's own.
+void Shell(const std::string& command)
+{
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+}
+
+// The ghosts' entries as a LAN's table keeps them long after the devices
+// left: stale, with their MACs.
+void PlantGhosts()
+{
+    for (const auto& [address, mac] : SegmentGhosts)
+        Shell("ip neigh replace " + address + " lladdr " + mac + " dev s0 nud stale");
+}
+
+// The table of a machine that has just joined the segment: no entry of its
+// devices, only the ghosts'.
+void FreshTable()
+{
+    Shell("ip neigh flush dev s0");
+    PlantGhosts();
+}
+
+// The MAC the table holds for an address, if any.
+std::string TableMac(const std::string& address)
+{
+    std::string mac;
+    FILE* table = popen(("ip -4 neigh show " + address + " dev s0").c_str(), "r");
+    char line[256];
+    while (table && std::fgets(line, sizeof line, table)) {
+        const char* at = std::strstr(line, "lladdr ");
+        if (at)
+            mac.assign(at + 7, std::strcspn(at + 7, " \n"));
+    }
+    if (table)
+        pclose(table);
+    return mac;
+}
+
 class ConsoleDiscover : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { AllowUnprivilegedPing(); }
@@ -49,9 +88,10 @@ protected:
 };
 
 // This machine answers its own echo and connects; its MAC is the kernel's
-// and says nothing of how it was seen.
+// and says nothing of how it was seen. The devices that left are not listed.
 TEST_P(ConsoleDiscover, FindsEveryDeviceOfTheSegmentAndNothingElse)
 {
+    FreshTable();
     TProcessRun run = Run({"--json", "discover", "10.95.0.0/24"});
     ASSERT_EQ(0, run.Status) << run.Err;
     std::map<std::string, nlohmann::json> found = ResultsByAddress(run.Out);
@@ -75,6 +115,7 @@ TEST_P(ConsoleDiscover, FindsEveryDeviceOfTheSegmentAndNothingElse)
 // The text: the devices in address order under the header.
 TEST_P(ConsoleDiscover, TextListsTheDevicesInAddressOrder)
 {
+    FreshTable();
     TProcessRun run = Run({"discover", "10.95.0.", "10", "20", "-w", "500"});
     ASSERT_EQ(0, run.Status) << run.Err;
     std::vector<std::string> lines = SplitLines(run.Out);
@@ -102,7 +143,9 @@ size_t ReachableEntries()
 }
 
 // A sweep's requests move stale entries to delay and probe, which an echo
-// reply does not confirm: every entry that holds a MAC gives it.
+// reply does not confirm: every entry that holds a MAC gives it to a device
+// that answered. The device that answers only ARP is found as root; an
+// unprivileged sweep cannot tell its stale entry from a ghost's.
 TEST_P(ConsoleDiscover, StaleNeighbourEntriesStillGiveEveryMac)
 {
     ASSERT_EQ(0, Run({"discover", "10.95.0.", "10", "14", "-w", "300"}).Status);
@@ -114,10 +157,28 @@ TEST_P(ConsoleDiscover, StaleNeighbourEntriesStillGiveEveryMac)
     std::map<std::string, nlohmann::json> found = ResultsByAddress(run.Out);
     for (const auto& [address, expected] : SegmentDevices) {
         SCOPED_TRACE(address);
+        bool arpOnly = std::string(expected.seenBy) == "arp";
+        if (arpOnly && GetParam()) {
+            EXPECT_EQ(0u, found.count(address));
+            continue;
+        }
         ASSERT_EQ(1u, found.count(address));
         EXPECT_EQ(expected.mac, found[address]["mac"]);
         EXPECT_EQ(expected.vendor, found[address]["vendor"]);
     }
+}
+
+// Devices that left keep stale entries with their MACs: as root ARP asks
+// them and nothing answers, unprivileged their entries go to delay and
+// probe; neither is listed, and their entries still hold their MACs.
+TEST_P(ConsoleDiscover, ListsNoDeviceThatLeft)
+{
+    PlantGhosts();
+    TProcessRun run = Run({"discover", "10.95.0.", "90", "99", "-w", "500"});
+    EXPECT_EQ(1, run.Status) << run.Err;
+    EXPECT_EQ("", run.Out);
+    for (const auto& [address, mac] : SegmentGhosts)
+        EXPECT_EQ(mac, TableMac(address)) << address;
 }
 
 // A /20 where the addresses being resolved at once would crowd the kernel's

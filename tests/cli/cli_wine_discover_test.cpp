@@ -14,8 +14,18 @@
 
 namespace {
 
+// The devices that left keep stale entries with their MACs (Wine shows
+// every entry that holds one as reachable): neither is listed. First, while
+// their entries are as rig/segment.sh made them.
+TEST(ConsoleDiscoverUnderWine, ListsNoDeviceThatLeft)
+{
+    TCliRun run = RunCli("discover 10.95.0. 90 99 -w 300");
+    EXPECT_EQ(1u, run.Status) << run.Err;
+    EXPECT_EQ("", run.Out);
+}
+
 // This machine's own address answers echo and connects; Windows' table
-// holds no entry for it.
+// holds no entry for it. The devices that left are not listed.
 TEST(ConsoleDiscoverUnderWine, FindsEveryDeviceWithItsMacAndVendor)
 {
     TCliRun run = RunCli("--json discover 10.95.0.0/24");

@@ -25,6 +25,12 @@ inline const std::map<std::string, TSegmentDevice> SegmentDevices = {
     {"10.95.0.14", {"02:00:00:00:00:14", "(locally administered)", "tcp,arp"}},
 };
 inline const char SegmentSelf[] = "10.95.0.1";
+// The devices that left, whose stale entries keep their MACs, and the range
+// that holds them and nothing else.
+inline const std::map<std::string, std::string> SegmentGhosts = {
+    {"10.95.0.97", "3c:22:fb:00:00:97"},
+    {"10.95.0.98", "f0:18:98:00:00:98"},
+};
 
 // The devices of rig/wide.sh within its first /20, by their MACs, and this
 // machine there.

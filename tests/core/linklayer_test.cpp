@@ -19,6 +19,20 @@ TEST(MacAddresses, TextAndLocallyAdministeredBit)
     EXPECT_FALSE(IsLocallyAdministered({0x01, 0, 0, 0, 0, 0}));  // the group bit is another
 }
 
+// Broadcast and multicast (IPv4's 01:00:5e, IPv6's 33:33) are groups; a
+// device's own address, assigned or administered, is not.
+TEST(MacAddresses, GroupBit)
+{
+    const struct {
+        TMac mac;
+        bool group;
+    } cases[] = {{{0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, true}, {{0x01, 0x00, 0x5e, 0x00, 0x00, 0xfb}, true},
+                 {{0x33, 0x33, 0, 0, 0, 1}, true},                 {Mac, false},
+                 {{0x02, 0, 0, 0, 0, 0x14}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.group, IsGroupMac(c.mac)) << MacText(c.mac);
+}
+
 TEST(Arp, RequestIsRfc826ForEthernetAndIpv4)
 {
     const std::vector<uint8_t> expected = {0, 1, 8, 0, 6, 4, 0, 1, 0xb8, 0x27, 0xeb, 1, 2, 3, 10, 95, 0, 1,
@@ -90,14 +104,28 @@ std::vector<uint8_t> Message(uint16_t type, uint8_t family, uint16_t state, cons
 }
 
 std::vector<uint8_t> Entry(std::vector<uint8_t> address, std::vector<uint8_t> mac, uint16_t state = Netlink::Reachable,
-                           uint8_t family = 2)
+                           uint8_t family = 2, const std::vector<uint8_t>& more = {})
 {
     std::vector<uint8_t> attributes;
     PutAttribute(attributes, 1, address);
     PutAttribute(attributes, 9, {0, 0, 0, 0});  // another attribute, passed over
     if (!mac.empty())
         PutAttribute(attributes, 2, mac);
+    attributes.insert(attributes.end(), more.begin(), more.end());
     return Message(Netlink::NewNeighbour, family, state, attributes);
+}
+
+// NDA_CACHEINFO: the ages confirmed, used, updated, and a reference count,
+// each 32 bits in the kernel's order.
+std::vector<uint8_t> CacheInfo(uint32_t confirmed, size_t size = 16)
+{
+    std::vector<uint8_t> info;
+    for (uint32_t field : {confirmed, 5u, 6u, 1u})
+        PutNative32(info, field);
+    info.resize(size);
+    std::vector<uint8_t> attribute;
+    PutAttribute(attribute, 3, info);
+    return attribute;
 }
 
 TEST(NeighbourDump, RequestAsksTheKernelForTheIpv4Table)
@@ -139,6 +167,29 @@ TEST(NeighbourDump, IPv4EntriesWithAnEthernetAddressUntilDone)
         EXPECT_TRUE(ReadNeighbourDump(ended.data(), ended.size(), neighbours)) << end;
     }
     EXPECT_EQ(4u, neighbours.size());
+}
+
+// How long ago each entry was confirmed, in the kernel's clock ticks, where
+// its cache info says: none without it, nor from a cut one.
+TEST(NeighbourDump, TheAgeSinceTheDeviceLastConfirmedItsEntry)
+{
+    const std::vector<uint8_t> mac = {0xdc, 0xa6, 0x32, 0, 0, 0x12};
+    std::vector<uint8_t> dump = Entry({10, 95, 0, 12}, mac, 0x04, 2, CacheInfo(6012));
+    std::vector<uint8_t> fresh = Entry({10, 95, 0, 13}, mac, Netlink::Reachable, 2, CacheInfo(0));
+    std::vector<uint8_t> without = Entry({10, 95, 0, 14}, mac);
+    std::vector<uint8_t> cut = Entry({10, 95, 0, 15}, mac, 0x04, 2, CacheInfo(7, 12));
+    for (const auto* part : {&fresh, &without, &cut})
+        dump.insert(dump.end(), part->begin(), part->end());
+    std::vector<TNeighbour> neighbours;
+    ReadNeighbourDump(dump.data(), dump.size(), neighbours);
+    ASSERT_EQ(4u, neighbours.size());
+    EXPECT_TRUE(neighbours[0].HasConfirmedAge);
+    EXPECT_EQ(6012u, neighbours[0].ConfirmedTicks);
+    EXPECT_TRUE(neighbours[1].HasConfirmedAge);
+    EXPECT_EQ(0u, neighbours[1].ConfirmedTicks);
+    EXPECT_FALSE(neighbours[2].HasConfirmedAge);
+    EXPECT_FALSE(neighbours[3].HasConfirmedAge);
+    EXPECT_EQ(0x0A5F000Fu, neighbours[3].Address);
 }
 
 // An attribute whose length runs past its own message is not read from the

@@ -74,8 +74,8 @@ TEST_F(Discovery, DevicesAreListedOnceInAddressOrderWithEveryWayTheyShowed)
 }
 
 // The neighbour table comes after the asking: it adds a device that showed
-// itself no other way (untimed), and a MAC to one that did; a MAC alone
-// (this machine's own) makes no device.
+// itself no other way (untimed) and confirmed its entry during the run, and
+// a MAC to one that did; a MAC alone (this machine's own) makes no device.
 TEST_F(Discovery, TheNeighbourTableAddsDevicesAndMacs)
 {
     probe.Answers[Net + 5] = {{SeenByTcp, 200}};
@@ -84,6 +84,8 @@ TEST_F(Discovery, TheNeighbourTableAddsDevicesAndMacs)
     tableOnly.By = SeenByArp;
     tableOnly.HasMac = true;
     tableOnly.Mac = OtherMac;
+    tableOnly.InTable = true;
+    tableOnly.ConfirmedUs = 300000;
     macOfFive.Address = Net + 5;
     macOfFive.By = KnownMac;
     macOfFive.HasMac = true;
@@ -105,6 +107,74 @@ TEST_F(Discovery, TheNeighbourTableAddsDevicesAndMacs)
     EXPECT_EQ(SeenByArp, devices[1].SeenBy);
     EXPECT_FALSE(devices[1].Answered);
     EXPECT_FALSE(devices[1].Answered);
+}
+
+// An entry of the table that was not confirmed since the run began (stale,
+// or being probed: a device that may have left) is no device by itself; it
+// gives its MAC, and no way of being seen, to a device that answered. An
+// entry confirmed during the run is a device.
+TEST_F(Discovery, AnEntryNotConfirmedDuringTheRunIsNoDeviceByItself)
+{
+    const uint64_t startUs = 60000000;
+    probe.Now = startUs;
+    probe.Answers[Net + 5] = {{SeenByEcho, 200}};
+    const struct {
+        uint32_t address;
+        uint64_t confirmedUs;
+    } entries[] = {{Net + 5, startUs - 5000000},   // stale, of a device that answered
+                   {Net + 6, startUs - 1},         // confirmed just before the run
+                   {Net + 7, 0},                   // never confirmed
+                   {Net + 8, startUs + 400000}};   // resolved during the run
+    for (const auto& entry : entries) {
+        TSighting seen;
+        seen.Address = entry.address;
+        seen.By = SeenByArp;
+        seen.HasMac = true;
+        seen.Mac = PiMac;
+        seen.Mac[5] = static_cast<uint8_t>(entry.address);
+        seen.InTable = true;
+        seen.ConfirmedUs = entry.confirmedUs;
+        probe.Table.push_back(seen);
+    }
+    std::vector<TDevice> devices = Run(Net + 1, Net + 254);
+
+    ASSERT_EQ(2u, devices.size());
+    EXPECT_EQ(Net + 5, devices[0].Address);
+    EXPECT_EQ(SeenByEcho, devices[0].SeenBy);
+    EXPECT_TRUE(devices[0].HasMac);
+    EXPECT_EQ(5, devices[0].Mac[5]);
+    EXPECT_EQ(Net + 8, devices[1].Address);
+    EXPECT_EQ(SeenByArp, devices[1].SeenBy);
+    EXPECT_EQ(8, devices[1].Mac[5]);
+    EXPECT_EQ(2u, progress.Found);
+}
+
+// A broadcast or multicast MAC is no device's (Windows keeps entries for the
+// broadcast address and multicast groups, confirmed or not; an ARP answer
+// may lie): it neither makes a device nor gives one its MAC.
+TEST_F(Discovery, AGroupMacIsNoDevice)
+{
+    const TMac broadcast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
+    const TMac multicast = {0x01, 0x00, 0x5e, 0x00, 0x00, 0xfb};
+    probe.Answers[Net + 5] = {{SeenByEcho, 200}};
+    probe.Answers[Net + 9] = {{SeenByArp, 300, multicast}};
+    const std::pair<uint32_t, TMac> entries[] = {{Net + 255, broadcast}, {Net + 251, multicast}, {Net + 5, broadcast}};
+    for (const auto& [address, mac] : entries) {
+        TSighting seen;
+        seen.Address = address;
+        seen.By = SeenByArp;
+        seen.HasMac = true;
+        seen.Mac = mac;
+        seen.InTable = true;
+        seen.ConfirmedUs = 1;
+        probe.Table.push_back(seen);
+    }
+    std::vector<TDevice> devices = Run(Net, Net + 255);
+
+    ASSERT_EQ(1u, devices.size());
+    EXPECT_EQ(Net + 5, devices[0].Address);
+    EXPECT_EQ(SeenByEcho, devices[0].SeenBy);
+    EXPECT_FALSE(devices[0].HasMac);
 }
 
 // A range of dead addresses costs one wait per MostInFlight addresses, not

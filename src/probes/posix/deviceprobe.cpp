@@ -30,7 +30,13 @@ const int SpareFiles = 64;
 const int MostAddresses = 1024;
 // Over ARP only the devices that answer it are connected to.
 const int MostArpAddresses = 1 << 16;
+// The whole dump's wait: a table of a few thousand entries comes in
+// milliseconds.
 const int NeighbourWaitMs = 1000;
+// At most so many packets are read from a socket per look at the answers:
+// a flood (an ARP storm, datagrams sprayed at us) never keeps the sweep
+// from its deadlines or from Ctrl+C; what is left is read next time.
+const int MostReadsPerLook = 256;
 // A frame every half millisecond: some 1.3 Mbit/s of ARP requests,
 // 2 000 a second, what a switch's broadcast limits and a busy segment's
 // queues take.
@@ -75,6 +81,7 @@ uint32_t HostOrder(const sockaddr* address)
 struct TSegment {
     std::string Name;
     uint32_t Address = 0;
+    uint32_t Broadcast = 0;
     TMac Mac = {};
 };
 
@@ -94,6 +101,8 @@ bool FindSegment(uint32_t first, uint32_t last, TSegment& segment)
         if ((first & mask) == (address & mask) && (last & mask) == (address & mask)) {
             segment.Name = entry->ifa_name;
             segment.Address = address;
+            // A /31 is two hosts, without a broadcast address (RFC 3021).
+            segment.Broadcast = ~mask > 1 ? address | ~mask : 0;
             found = true;
         }
     }
@@ -171,17 +180,35 @@ std::vector<TNeighbour> DumpNeighbours()
         return neighbours;
     }
     std::vector<uint8_t> buffer(1 << 16);
+    const uint64_t until = MonotonicUs() + NeighbourWaitMs * 1000;
     for (bool ended = false; !ended;) {
+        uint64_t now = MonotonicUs();
         pollfd ready = {s, POLLIN, 0};
-        if (poll(&ready, 1, NeighbourWaitMs) <= 0)
+        if (now >= until || poll(&ready, 1, static_cast<int>((until - now + 999) / 1000)) <= 0)
             break;
-        ssize_t got = recv(s, buffer.data(), buffer.size(), 0);
+        sockaddr_nl from = {};
+        socklen_t length = sizeof from;
+        ssize_t got = recvfrom(s, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (got <= 0)
             break;
-        ended = ReadNeighbourDump(buffer.data(), static_cast<size_t>(got), neighbours);
+        // Only the kernel's (port 0) is its table: another process may
+        // write to this socket.
+        if (from.nl_pid == 0)
+            ended = ReadNeighbourDump(buffer.data(), static_cast<size_t>(got), neighbours);
     }
     close(s);
     return neighbours;
+}
+
+// The moment, on MonotonicUs's clock, when an entry was last confirmed,
+// from its age in clock ticks, a tick earlier (the kernel rounds the age
+// down); 0 when unknown or before the clock began.
+uint64_t ConfirmedAt(const TNeighbour& neighbour, uint64_t nowUs, long ticksPerSecond)
+{
+    if (!neighbour.HasConfirmedAge || ticksPerSecond <= 0)
+        return 0;
+    uint64_t ageUs = (uint64_t{neighbour.ConfirmedTicks} + 1) * 1000000 / static_cast<uint64_t>(ticksPerSecond);
+    return ageUs < nowUs ? nowUs - ageUs : 0;
 }
 
 } // namespace
@@ -197,9 +224,11 @@ void TPosixDeviceProbe::Open(uint32_t first, uint32_t last, int32_t)
     local_ = FindSegment(first, last, segment);
     pace_ = TDevicePace();
     pace_.GapUs = GapUs;
+    ticksPerSecond_ = sysconf(_SC_CLK_TCK);
     if (local_) {
         interface_ = static_cast<int>(if_nametoindex(segment.Name.c_str()));
         ownAddress_ = segment.Address;
+        broadcast_ = segment.Broadcast;
         ownMac_ = segment.Mac;
         arp_ = OpenArpSocket(interface_);
         if (arp_ < 0)
@@ -362,7 +391,7 @@ void TPosixDeviceProbe::ReadEchoReplies(std::vector<TSighting>& seen)
 {
     TIcmpSocket::TAnswer got;
     for (size_t i = 0; i < echoSockets_; ++i)
-        while (icmp_[i].ReceiveOne(got)) {
+        for (int read = 0; read < MostReadsPerLook && icmp_[i].ReceiveOne(got); ++read) {
             if (!got.Arrived || got.Type != IcmpType::EchoReply || got.Source.IsV6())
                 continue;
             uint32_t source = Ipv4Number(got.Source.V4Bytes());
@@ -377,10 +406,13 @@ void TPosixDeviceProbe::ReadArp(std::vector<TSighting>& seen)
     sockaddr_ll from = {};
     socklen_t length = sizeof from;
     ssize_t got;
-    while ((got = recvfrom(arp_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length)) >= 0) {
+    for (int read = 0; read < MostReadsPerLook &&
+                       (got = recvfrom(arp_, packet, sizeof packet, 0, reinterpret_cast<sockaddr*>(&from), &length)) >= 0;
+         ++read) {
         TArpSender sender;
         if (from.sll_ifindex == interface_ && from.sll_pkttype != PACKET_OUTGOING &&
-            ReadArpSender(packet, static_cast<size_t>(got), sender) && sender.Address != ownAddress_) {
+            ReadArpSender(packet, static_cast<size_t>(got), sender) && sender.Address != ownAddress_ &&
+            sender.Address != broadcast_) {
             TSighting sighting = Seen(sender.Address, SeenByArp);
             sighting.HasMac = true;
             sighting.Mac = sender.Mac;
@@ -438,8 +470,9 @@ void TPosixDeviceProbe::Forget(uint32_t address)
     CloseConnectsTo(connects_, address, CloseAtOnce);
 }
 
-// The kernel's entries that hold a MAC, and this machine's own address on
-// the segment.
+// The kernel's entries that hold a MAC, each with when it was last
+// confirmed, and this machine's own address on the segment; none for the
+// segment's broadcast address.
 std::vector<TSighting> TPosixDeviceProbe::Neighbours()
 {
     std::vector<TSighting> seen;
@@ -451,14 +484,17 @@ std::vector<TSighting> TPosixDeviceProbe::Neighbours()
     own.HasMac = true;
     own.Mac = ownMac_;
     seen.push_back(own);
+    const uint64_t now = MonotonicUs();
     for (const TNeighbour& neighbour : DumpNeighbours()) {
-        if (!(neighbour.State & Netlink::HoldsLinkAddress))
+        if (!(neighbour.State & Netlink::HoldsLinkAddress) || neighbour.Address == broadcast_)
             continue;
         TSighting entry;
         entry.Address = neighbour.Address;
         entry.By = SeenByArp;
         entry.HasMac = true;
         entry.Mac = neighbour.Mac;
+        entry.InTable = true;
+        entry.ConfirmedUs = ConfirmedAt(neighbour, now, ticksPerSecond_);
         seen.push_back(entry);
     }
     return seen;

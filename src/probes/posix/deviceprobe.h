@@ -48,6 +48,7 @@ private:
     bool local_ = false;
     int interface_ = 0;
     uint32_t ownAddress_ = 0;
+    uint32_t broadcast_ = 0;  // the segment's
     TMac ownMac_ = {};
     int arp_ = -1;
     std::map<int, uint32_t> connects_;  // sockets in flight, by the address they connect to
@@ -55,5 +56,6 @@ private:
     int fileLimit_ = 1024;
     uint32_t first_ = 0, last_ = 0;
     TDevicePace pace_;
+    long ticksPerSecond_ = 100;  // of the neighbour table's ages (USER_HZ)
     std::map<uint32_t, uint64_t> followedUp_;  // the devices asked over IP after ARP, and when
 };

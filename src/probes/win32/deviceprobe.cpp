@@ -25,12 +25,13 @@ const size_t DataSize = 32;
 const char DataByte = 0x45;
 const int MostAddresses = 256;
 // "netsh interface ipv4 show global": the neighbour cache holds 256 entries
-// per interface by default, and no call reads the limit: a /24 at once, as
-// Windows' own tools ask it, and no more. An entry being resolved is
+// per interface by default, and no call reads the limit: half of it at
+// once, as on Linux, so that the entries of devices found are not pushed
+// out before the table is read. An entry being resolved is
 // solicited three times (RFC 4861's MAX_MULTICAST_SOLICIT), RetransmitTime
 // apart (RETRANS_TIMER, 1 s, unless an administrator set another), then
 // fails and may be reclaimed.
-const size_t NeighbourRoom = 256;
+const size_t NeighbourRoom = 128;
 const uint64_t Solicitations = 3;
 const uint64_t RetransmitMs = 1000;
 const uint64_t FailGraceUs = 250000;
@@ -72,6 +73,38 @@ bool IsNoMac(const UCHAR* mac)
     return std::all_of(mac, mac + MacLength, [](UCHAR byte) { return byte == 0; });
 }
 
+struct TEntry {
+    uint32_t Address = 0;
+    TMac Mac = {};
+    bool Permanent = false;
+};
+
+// "GetIpNetTable2 function": the IPv4 neighbours of first to last with their
+// state. "NL_NEIGHBOR_STATE enumeration": an entry confirmed lately
+// (NlnsReachable), or not lately but not since doubted (stale, delay, probe:
+// what a LAN's table mostly holds), or set by hand (permanent), holds the
+// device's MAC; unreachable and incomplete entries hold none worth listing.
+std::vector<TEntry> EntriesWithMac(uint32_t first, uint32_t last)
+{
+    std::vector<TEntry> entries;
+    MIB_IPNET_TABLE2* table = nullptr;
+    if (GetIpNetTable2(AF_INET, &table) != NO_ERROR)
+        return entries;
+    for (ULONG i = 0; i < table->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table->Table[i];
+        TEntry entry;
+        entry.Address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
+        if (!HoldsMac(row.State) || row.PhysicalAddressLength != MacLength || IsNoMac(row.PhysicalAddress) ||
+            entry.Address < first || entry.Address > last)
+            continue;
+        std::memcpy(entry.Mac.data(), row.PhysicalAddress, MacLength);
+        entry.Permanent = row.State == NlnsPermanent;
+        entries.push_back(entry);
+    }
+    FreeMibTable(table);
+    return entries;
+}
+
 } // namespace
 
 TWinDeviceProbe::TEcho::~TEcho()
@@ -89,6 +122,9 @@ void TWinDeviceProbe::Open(uint32_t first, uint32_t last, int32_t waitMs)
     first_ = first;
     last_ = last;
     waitMs_ = static_cast<uint32_t>(std::max(waitMs, 1));
+    resolvedAtOpen_.clear();
+    for (const TEntry& entry : EntriesWithMac(first, last))
+        resolvedAtOpen_.insert(entry.Address);
 }
 
 // Requests given up early are let end at their own timeout before the
@@ -305,31 +341,28 @@ void TWinDeviceProbe::Forget(uint32_t address)
     }
 }
 
-// "GetIpNetTable2 function": the IPv4 neighbours with their state. "NL_NEIGHBOR_STATE
-// enumeration": an entry confirmed lately (NlnsReachable), or not lately but
-// not since doubted (stale, delay, probe: what a LAN's table mostly holds),
-// or set by hand (permanent), holds the device's MAC; unreachable and
-// incomplete entries hold none worth listing.
+// Each entry that holds a MAC. The table does not say when an entry was
+// confirmed ("MIB_IPNET_ROW2 structure": ReachabilityTime is how long a
+// neighbour is assumed reachable after a confirmation; Wine leaves it 0 and
+// shows every entry that holds a MAC as reachable): an entry that held none
+// when the run began was resolved during it, by now at the latest; one that
+// did may be a device that left. Permanent entries are set by hand (the
+// system's own for broadcast and multicast among them), never confirmed.
 std::vector<TSighting> TWinDeviceProbe::Neighbours()
 {
     std::vector<TSighting> seen;
-    MIB_IPNET_TABLE2* table = nullptr;
-    if (GetIpNetTable2(AF_INET, &table) != NO_ERROR)
-        return seen;
-    for (ULONG i = 0; i < table->NumEntries; ++i) {
-        const MIB_IPNET_ROW2& row = table->Table[i];
-        uint32_t address = ntohl(row.Address.Ipv4.sin_addr.s_addr);
-        if (!HoldsMac(row.State) || row.PhysicalAddressLength != MacLength || IsNoMac(row.PhysicalAddress) ||
-            address < first_ || address > last_)
-            continue;
-        TSighting entry;
-        entry.Address = address;
-        entry.By = SeenByArp;
-        entry.HasMac = true;
-        std::memcpy(entry.Mac.data(), row.PhysicalAddress, MacLength);
-        seen.push_back(entry);
+    const uint64_t now = NowUs();
+    for (const TEntry& entry : EntriesWithMac(first_, last_)) {
+        TSighting sighting;
+        sighting.Address = entry.Address;
+        sighting.By = SeenByArp;
+        sighting.HasMac = true;
+        sighting.Mac = entry.Mac;
+        sighting.InTable = true;
+        if (!entry.Permanent && !resolvedAtOpen_.count(entry.Address))
+            sighting.ConfirmedUs = now;
+        seen.push_back(sighting);
     }
-    FreeMibTable(table);
     return seen;
 }
 

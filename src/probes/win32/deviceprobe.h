@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "calls.h"
@@ -54,4 +55,5 @@ private:
     std::map<SOCKET, uint32_t> connects_;  // by the address they connect to
     std::vector<TSighting> atOnce_;
     bool askRetransmissions_ = true;
+    std::set<uint32_t> resolvedAtOpen_;  // the addresses whose entries held a MAC then
 };
