@@ -44,6 +44,12 @@ want procps pgrep
 want dnsmasq-base /usr/sbin/dnsmasq
 want iptables /usr/sbin/iptables-legacy
 want python3 python3
+# Real name responders on the test LANs: multicast DNS (avahi), NetBIOS
+# (samba's nmbd), and nbtscan beside discover in its benchmark. LLMNR's
+# (systemd-resolved) is unpacked, not installed: tests/rig/unpack-resolved.
+want avahi-daemon /usr/sbin/avahi-daemon
+want samba /usr/sbin/nmbd
+want nbtscan nbtscan
 # The vendors of MAC addresses (discover), from the IEEE registry.
 want ieee-data /usr/share/ieee-data/oui.csv
 # The Debian package of lanwick-cli: its manual page, and the checks of it.

@@ -331,6 +331,15 @@ void NameVendors(std::vector<TDevice>& devices, const std::vector<std::string>& 
             device.Vendor = console.FromUtf8(vendors.VendorOf(device.Mac));
 }
 
+// The names devices gave themselves came in UTF-8 (checked as they were
+// read); the console's results are in the system's text.
+void OwnNamesAsSystemText(std::vector<TDevice>& devices, const TConsole& console)
+{
+    for (TDevice& device : devices)
+        for (std::string& name : device.OwnNames)
+            name = console.FromUtf8(name);
+}
+
 // Every address of an IPv4 network asked; the devices listed once the
 // asking is over and their names are in.
 int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
@@ -346,6 +355,7 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
     try {
         names.emplace(system.Names);
         settings.OnFound = [&naming](uint32_t address) { naming.Ask(address); };
+        settings.OnStep = [&naming] { naming.Step(); };
     } catch (const std::exception&) {
         // No UDP socket: the devices keep reverse DNS's names alone.
     }
@@ -366,6 +376,7 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
     if (names) {
         naming.Gather(devices, pump);
         naming.Name(devices);
+        OwnNamesAsSystemText(devices, console);
     }
     NameDevices(devices, pump);
     NameVendors(devices, system.VendorFiles, console);
@@ -380,7 +391,7 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
 
 // The names a device gives itself, for an address reverse DNS has no name
 // for; none without a UDP socket.
-TDevice OwnNamesOf(uint32_t address, TNameProbe& probe, TPump& pump)
+TDevice OwnNamesOf(uint32_t address, TNameProbe& probe, TPump& pump, const TConsole& console)
 {
     std::vector<TDevice> devices(1);
     devices[0].Address = address;
@@ -389,6 +400,7 @@ TDevice OwnNamesOf(uint32_t address, TNameProbe& probe, TPump& pump)
         TOwnNaming naming(probe, HostNamesWaitMs);
         naming.Gather(devices, pump);
         naming.Name(devices);
+        OwnNamesAsSystemText(devices, console);
     } catch (const std::exception&) {
     }
     return devices[0];
@@ -428,7 +440,7 @@ int RunHostCommand(const TRequest& request, TCliSystem& system)
         result.SetText(LookUpIPv6(asked, reverse6, pump));
     std::string found = result.GetText(), shown = found, source = found.empty() || !reverse ? "" : "dns";
     if (found.empty() && reverse4 && !console.Interrupted()) {
-        TDevice device = OwnNamesOf(Ipv4Number(address), system.Names, pump);
+        TDevice device = OwnNamesOf(Ipv4Number(address), system.Names, pump, console);
         found = BestName(device).Name;
         source = BestName(device).Source;
         shown = ShownName(device);

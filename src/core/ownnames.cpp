@@ -13,13 +13,24 @@ const uint16_t TypeNodeStatus = 0x0021;
 const uint16_t ClassIn = 1;
 const size_t MostNameBytes = 255;
 const size_t MostLabelBytes = 63;
+// A name has at most 127 labels within its 255 bytes, so it needs no more
+// pointers than that; a longer chain is only there to cost us time.
+const size_t MostPointers = MostNameBytes / 2;
 const uint8_t PointerBits = 0xC0;
+// LLMNR's T bit (RFC 4795, 2.1.1): the responder has not yet made sure its
+// name is its own, so its answer is not to be trusted.
+const uint8_t LlmnrTentativeBit = 0x01;
 // A node status answer: a count, then per name 15 characters, a suffix
 // and two bytes of flags.
 const size_t NodeNameSize = 18;
 const size_t NetBiosNameSize = 15;
 const uint8_t WorkstationSuffix = 0x00;
+const uint8_t ServerSuffix = 0x20;
+// The first byte of a name's flags (RFC 1002, 4.2.18): a group name, and
+// one being given up (DRG) or claimed by another (CNF) is not the device's.
 const uint8_t GroupBit = 0x80;
+const uint8_t DeregisteringBit = 0x10;
+const uint8_t ConflictBit = 0x08;
 
 // A message read from its start, each read within its bytes.
 class TReader {
@@ -46,20 +57,22 @@ public:
     const uint8_t* Here() const { return data_ + at_; }
     size_t Left() const { return size_ - at_; }
 
-    // A domain name at the reader's place, its labels joined by dots; the
-    // reader goes past it (past its first pointer, if it has one). Each
-    // pointer must point before itself, so the reading always ends.
+    // A domain name at the reader's place in its presentation form: labels
+    // joined by dots, a dot or backslash inside a label written "\." and
+    // "\\"; the reader goes past it (past its first pointer, if it has
+    // one). Each pointer must point before itself, so the reading always
+    // ends, and a chain of more pointers than a name has labels is refused.
     bool Name(std::string& name)
     {
         name.clear();
-        size_t at = at_, bytes = 0;
+        size_t at = at_, bytes = 0, pointers = 0;
         bool jumped = false;
         for (;;) {
             if (at >= size_)
                 return false;
             uint8_t length = data_[at];
             if ((length & PointerBits) == PointerBits) {
-                if (at + 1 >= size_)
+                if (at + 1 >= size_ || ++pointers > MostPointers)
                     return false;
                 size_t target = static_cast<size_t>((length & ~PointerBits) << 8 | data_[at + 1]);
                 if (target >= at)
@@ -79,7 +92,7 @@ public:
                 break;
             if (!name.empty())
                 name += '.';
-            name.append(reinterpret_cast<const char*>(data_ + at + 1), length);
+            AppendLabel(data_ + at + 1, length, name);
             at += length + 1u;
         }
         if (!jumped)
@@ -88,6 +101,16 @@ public:
     }
 
 private:
+    static void AppendLabel(const uint8_t* label, size_t length, std::string& name)
+    {
+        for (size_t i = 0; i < length; ++i) {
+            char ch = static_cast<char>(label[i]);
+            if (ch == '.' || ch == '\\')
+                name += '\\';
+            name += ch;
+        }
+    }
+
     const uint8_t* data_;
     size_t size_;
     size_t at_ = 0;
@@ -219,15 +242,17 @@ bool ReadNodeStatusName(const uint8_t* data, size_t size, uint16_t id, std::stri
     size_t names = record[0];
     if (length - 1u < names * NodeNameSize)
         return false;
-    for (size_t i = 0; i < names; ++i) {
-        const uint8_t* entry = record + 1 + i * NodeNameSize;
-        if (entry[NetBiosNameSize] != WorkstationSuffix || (entry[NetBiosNameSize + 1] & GroupBit))
-            continue;
-        name.assign(reinterpret_cast<const char*>(entry), NetBiosNameSize);
-        name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
-        if (!name.empty())
-            return true;
-    }
+    for (uint8_t suffix : {WorkstationSuffix, ServerSuffix})
+        for (size_t i = 0; i < names; ++i) {
+            const uint8_t* entry = record + 1 + i * NodeNameSize;
+            if (entry[NetBiosNameSize] != suffix ||
+                (entry[NetBiosNameSize + 1] & (GroupBit | DeregisteringBit | ConflictBit)))
+                continue;
+            name.assign(reinterpret_cast<const char*>(entry), NetBiosNameSize);
+            name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+            if (!name.empty())
+                return true;
+        }
     return false;
 }
 
@@ -282,6 +307,8 @@ std::vector<uint8_t> OwnNameQuestion(TNameWay way, uint16_t id, uint32_t address
 bool ReadOwnNameAnswer(TNameWay way, const uint8_t* data, size_t size, uint16_t id, uint32_t address,
                        std::string& name)
 {
+    if (way == TNameWay::Llmnr && size >= HeaderSize && (data[2] & LlmnrTentativeBit))
+        return false;
     std::string read;
     bool named = way == TNameWay::NetBios ? ReadNodeStatusName(data, size, id, read)
                                           : ReadPtrAnswer(data, size, id, ReverseName(address), read);

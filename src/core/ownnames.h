@@ -19,15 +19,19 @@ std::string ReverseName(uint32_t address);
 std::vector<uint8_t> PtrQuery(uint16_t id, const std::string& name);
 
 // From a response to PtrQuery(id, name): the first PTR answer's target
-// for name, without its final dot. False for anything else: another id, a
-// query, an error, a cut or malformed message, a name over 255 bytes.
+// for name in presentation form (a backslash or a dot inside a label
+// written "\\" or "\."), without its final dot. False for anything else:
+// another id, a query, an error, a cut or malformed message, a name over
+// 255 bytes.
 bool ReadPtrAnswer(const uint8_t* data, size_t size, uint16_t id, const std::string& name, std::string& target);
 
 // A node status request for the name "*" (whoever is asked).
 std::vector<uint8_t> NodeStatusRequest(uint16_t id);
 
 // From a node status response: the first unique name with the suffix 0x00
-// (the workstation's), its padding taken off. False when there is none.
+// (the workstation's), else with 0x20 (the server's), its padding taken
+// off; a name being given up or in conflict is none of the device's. False
+// when there is none.
 bool ReadNodeStatusName(const uint8_t* data, size_t size, uint16_t id, std::string& name);
 
 // The ways a device is asked, in the order their names are preferred
@@ -42,7 +46,8 @@ const char* NameWayText(TNameWay way);
 
 // The way's question to the address (host order), and the reading of an
 // answer from it: a name that is valid UTF-8 (anything else in it is
-// written as U+FFFD).
+// written as U+FFFD). An LLMNR answer whose responder has not yet made its
+// name its own (the T bit) is none.
 std::vector<uint8_t> OwnNameQuestion(TNameWay way, uint16_t id, uint32_t address);
 bool ReadOwnNameAnswer(TNameWay way, const uint8_t* data, size_t size, uint16_t id, uint32_t address,
                        std::string& name);

@@ -28,10 +28,6 @@ const size_t AsksPerStep = 8;
 // device's entry a few seconds after it came, to make room for the
 // entries the sweep keeps making.
 const uint64_t TableEveryUs = 2000000;
-// How long names are waited for once the sweep is over: devices found
-// during it had their wait then, and a device on the segment answers
-// within milliseconds.
-const uint64_t LateNamesWaitUs = 300000;
 
 struct TAsked {
     uint32_t Address;
@@ -289,6 +285,8 @@ std::vector<TDevice> DiscoverDevices(TDeviceProbe& probe, uint32_t first, uint32
         if (run.Done())
             break;
         run.WaitAFrame();
+        if (settings.OnStep)
+            settings.OnStep();
         if (probe.NowUs() - tableReadUs >= TableEveryUs) {
             run.Take(probe.Neighbours());
             tableReadUs = probe.NowUs();
@@ -304,8 +302,15 @@ void TOwnNaming::Ask(uint32_t address)
 {
     if (asked_.count(address))
         return;
-    asked_[address].AtUs = probe_.NowUs();
-    probe_.Ask(address);
+    TAsked& asked = asked_[address];
+    asked.AtUs = probe_.NowUs();
+    Send(address, asked);
+}
+
+void TOwnNaming::Send(uint32_t address, TAsked& asked)
+{
+    asked.TriedUs = probe_.NowUs();
+    asked.Unsent = !probe_.Ask(address);
 }
 
 bool TOwnNaming::Answered(const TAsked& asked) const
@@ -315,23 +320,54 @@ bool TOwnNaming::Answered(const TAsked& asked) const
     });
 }
 
+void TOwnNaming::Take(const std::vector<TOwnName>& names)
+{
+    for (const TOwnName& name : names) {
+        auto asked = asked_.find(name.Address);
+        if (asked != asked_.end())
+            asked->second.Names[static_cast<size_t>(name.Way)] = name.Name;
+    }
+}
+
+std::optional<uint64_t> TOwnNaming::AskWhatIsDue()
+{
+    const uint64_t now = probe_.NowUs(), frameUs = FrameMs * 1000;
+    std::optional<uint64_t> due;
+    for (auto& [address, asked] : asked_) {
+        if (Answered(asked) || now >= asked.AtUs + waitUs_)
+            continue;
+        bool silent = std::all_of(std::begin(asked.Names), std::end(asked.Names), [](const std::string& name) {
+            return name.empty();
+        });
+        bool again = !asked.AskedAgain && silent && now >= asked.AtUs + waitUs_ / 2;
+        if ((asked.Unsent && now >= asked.TriedUs + frameUs) || again) {
+            asked.AskedAgain = asked.AskedAgain || again;
+            Send(address, asked);
+        }
+        uint64_t next = asked.Unsent ? asked.TriedUs + frameUs
+                        : asked.AskedAgain || !silent ? asked.AtUs + waitUs_
+                                                       : asked.AtUs + waitUs_ / 2;
+        due = std::min(due.value_or(next), next);
+    }
+    return due;
+}
+
+void TOwnNaming::Step()
+{
+    Take(probe_.Await(0));
+    AskWhatIsDue();
+}
+
 void TOwnNaming::Gather(const std::vector<TDevice>& devices, TPump& pump)
 {
     for (const TDevice& device : devices)
         Ask(device.Address);
-    const uint64_t latest = probe_.NowUs() + LateNamesWaitUs;
     while (!pump.Ending()) {
-        uint64_t now = probe_.NowUs(), due = now;
-        for (const auto& [address, asked] : asked_)
-            if (!Answered(asked))
-                due = std::max(due, std::min(asked.AtUs + waitUs_, latest));
-        for (const TOwnName& name : probe_.Await(static_cast<int32_t>(std::min<uint64_t>(FrameMs, (due - now + 999) / 1000)))) {
-            auto asked = asked_.find(name.Address);
-            if (asked != asked_.end())
-                asked->second.Names[static_cast<size_t>(name.Way)] = name.Name;
-        }
-        if (due <= now)
+        std::optional<uint64_t> due = AskWhatIsDue();
+        if (!due)
             break;
+        uint64_t now = probe_.NowUs(), waitUs = *due > now ? *due - now : 0;
+        Take(probe_.Await(static_cast<int32_t>(std::min<uint64_t>(FrameMs, (waitUs + 999) / 1000))));
         pump.Pump();
     }
 }

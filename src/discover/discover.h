@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct TDiscoverSettings {
     int32_t WaitMs = 1000;  // how long an address is waited for
     // Told of each device as it first shows itself.
     std::function<void(uint32_t address)> OnFound;
+    // Told between the sweep's frames: work that goes on beside it.
+    std::function<void()> OnStep;
 };
 
 struct TDevice {
@@ -36,16 +39,22 @@ struct TDevice {
     std::string OwnNames[std::size(NameWays)];
 };
 
-// Asks devices for their own names as they show themselves, and gathers
-// the answers once the sweep is over.
+// Asks devices for their own names as they show themselves and reads the
+// answers as they come: a socket holds few answers, and the system drops
+// the ones that come when it is full. Each device's names are waited for
+// its wait from when it was first asked; a device that gave no name by
+// halfway is asked once more, and a question the system had no room for
+// goes again a frame later.
 class TOwnNaming {
 public:
     TOwnNaming(TNameProbe& probe, int32_t waitMs) : probe_(probe), waitUs_(static_cast<uint64_t>(waitMs) * 1000) {}
     // Asks the address every way, once.
     void Ask(uint32_t address);
+    // Takes the answers that came, and asks again what is due.
+    void Step();
     // Asks the devices not asked yet, then waits until each device asked
-    // has answered every way or its wait has passed, no longer than a
-    // short while past now; ends sooner when the pump's host goes away.
+    // has answered every way or its wait has passed; ends sooner when the
+    // pump's host goes away.
     void Gather(const std::vector<TDevice>& devices, TPump& pump);
     // Each device's names.
     void Name(std::vector<TDevice>& devices) const;
@@ -53,9 +62,17 @@ public:
 private:
     struct TAsked {
         uint64_t AtUs = 0;
+        bool AskedAgain = false;
+        bool Unsent = false;  // the last question could not go
+        uint64_t TriedUs = 0;  // when it was last asked
         std::string Names[std::size(NameWays)];
     };
     bool Answered(const TAsked& asked) const;
+    void Send(uint32_t address, TAsked& asked);
+    void Take(const std::vector<TOwnName>& names);
+    // Asks again what is due: the first time something is due next, or
+    // none when every device answered every way or had its wait.
+    std::optional<uint64_t> AskWhatIsDue();
     TNameProbe& probe_;
     uint64_t waitUs_;
     std::map<uint32_t, TAsked> asked_;

@@ -21,9 +21,11 @@ public:
     // may be had.
     virtual void Open() = 0;
     virtual void Close() = 0;
-    // Asks the address every way, without waiting.
-    virtual void Ask(uint32_t address) = 0;
-    // Waits up to waitMs (0 polls) for answers: the names that came.
+    // Asks the address every way, without waiting: false when a question
+    // could not go now (the system's buffers are full), to be asked again.
+    virtual bool Ask(uint32_t address) = 0;
+    // Waits up to waitMs (0 polls) for answers: the names that came, read
+    // up to a bound, so that a flood of datagrams never holds the caller.
     virtual std::vector<TOwnName> Await(int32_t waitMs) = 0;
     // Microseconds of a clock that only goes forward.
     virtual uint64_t NowUs() = 0;

@@ -654,6 +654,88 @@ TEST_F(ConsoleProgram, DiscoverNamesWhatNamesItself)
     EXPECT_EQ(std::string::npos, console.Out.find("NAS"));
 }
 
+// The socket holds few answers, as a Wi-Fi driver's frames leave room for
+// few: names are read as the sweep goes, not only after it, and every
+// device is named.
+TEST_F(ConsoleProgram, DiscoverReadsNamesAsTheSweepGoes)
+{
+    names.Clock = &devices.Now;
+    names.Holds = 4;
+    const uint32_t first = 0x7F000014, count = 40;
+    for (uint32_t i = 0; i < count; ++i) {
+        devices.Answers[first + i] = {{SeenByEcho, 1000 + 20000u * i}};
+        names.Answers[first + i] = {{TNameWay::Mdns, "d" + std::to_string(i) + ".local", 2000}};
+    }
+    EXPECT_EQ(ExitAnswered, Run({"--json", "discover", "127.0.0.", "20", "59"}));
+    TJson results = TJson::parse(console.Out)["results"];
+    ASSERT_EQ(count, results.size());
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_EQ("d" + std::to_string(i) + ".local", results[i]["mdns_name"]) << i;
+}
+
+// host waits its whole wait for a device's own name: a phone in power save
+// answers multicast DNS after 300 to 600 ms.
+TEST_F(ConsoleProgram, HostWaitsASecondForADevicesOwnName)
+{
+    names.Answers[0x7F00000B] = {{TNameWay::Mdns, "phone.local", 600000}};
+    EXPECT_EQ(ExitAnswered, Run({"host", "127.0.0.11"}));
+    EXPECT_EQ("phone.local\n", console.Out);
+    EXPECT_GE(names.Now, 600000u);
+    EXPECT_LE(names.Now, 1000000u);
+}
+
+// A console whose system texts are Latin-1, as Windows' ANSI code page
+// 1252 nearly is: results go out in it, JSON in UTF-8.
+class TLatinConsole : public TFakeConsole {
+public:
+    std::string ToUtf8(const std::string& systemText) const override
+    {
+        std::string utf8;
+        for (unsigned char ch : systemText) {
+            if (ch < 0x80) {
+                utf8 += static_cast<char>(ch);
+            } else {
+                utf8 += static_cast<char>(0xC0 | ch >> 6);
+                utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+            }
+        }
+        return utf8;
+    }
+    // Only what Latin-1 holds is asked of it here.
+    std::string FromUtf8(const std::string& utf8) const override
+    {
+        std::string latin;
+        for (size_t at = 0; at < utf8.size(); ++at) {
+            unsigned char ch = static_cast<unsigned char>(utf8[at]);
+            latin += static_cast<char>(ch < 0x80 ? ch : (ch & 0x03) << 6 | (utf8[++at] & 0x3F));
+        }
+        return latin;
+    }
+    bool TextIsUtf8() const override { return false; }
+};
+
+// A name read off the wire is UTF-8: it is shown as the system's text, and
+// comes out of JSON as it came, not taken for the system's text twice.
+TEST_F(ConsoleProgram, ADevicesOwnNameKeepsItsCharactersWhereTheSystemsTextIsNotUtf8)
+{
+    TLatinConsole latin;
+    TCliSystem system = {latin, sharedResolver, ping, paths, tcpPaths, ports, devices, names, VendorFiles};
+    devices.Answers[0x7F00000B] = {{SeenByEcho, 1500}};
+    names.Answers[0x7F00000B] = {{TNameWay::Mdns, "K\xC3\xBC" "chen Radio.local", 1000}};
+    RunConsoleProgram({"--json", "discover", "127.0.0.", "11", "11"}, system);
+    EXPECT_EQ("K\xC3\xBC" "chen Radio.local", TJson::parse(latin.Out)["results"][0]["mdns_name"]);
+    EXPECT_EQ("K\xC3\xBC" "chen Radio.local", TJson::parse(latin.Out)["results"][0]["name"]);
+    latin.Out.clear();
+    RunConsoleProgram({"--json", "host", "127.0.0.11"}, system);
+    EXPECT_EQ("K\xC3\xBC" "chen Radio.local", TJson::parse(latin.Out)["results"][0]["name"]);
+    latin.Out.clear();
+    RunConsoleProgram({"--csv", "discover", "127.0.0.", "11", "11"}, system);
+    EXPECT_NE(std::string::npos, latin.Out.find(",K\xFC" "chen Radio.local,")) << latin.Out;
+    latin.Out.clear();
+    RunConsoleProgram({"host", "127.0.0.11"}, system);
+    EXPECT_EQ("K\xFC" "chen Radio.local\n", latin.Out);
+}
+
 TEST_F(ConsoleProgram, ALongRunShowsAProgressLineOnATerminalAndTakesItAway)
 {
     // Each request takes 200 ms.

@@ -161,9 +161,17 @@ TEST(OwnNames, ANodeStatusRequestAsksForStar)
     EXPECT_EQ(expected, NodeStatusRequest(Id));
 }
 
+struct TNodeEntry {
+    std::string Name;
+    uint8_t Suffix;
+    uint8_t Flags;
+};
+
 // A Windows machine's table: its workgroup (a group name) first, its
 // server name (suffix 0x20), then its workstation name.
-TBytes NodeStatusResponse(uint8_t claimed = 3)
+const std::vector<TNodeEntry> WindowsTable = {{"WORKGROUP", 0x00, 0x84}, {"OFFICE-PC", 0x20, 0x04}, {"OFFICE-PC", 0x00, 0x04}};
+
+TBytes NodeStatusResponse(uint8_t claimed = 3, const std::vector<TNodeEntry>& entries = WindowsTable)
 {
     TBytes bytes = Header(Id, 0x8400, 0, 1);
     bytes.push_back(32);
@@ -171,14 +179,11 @@ TBytes NodeStatusResponse(uint8_t claimed = 3)
     bytes.insert(bytes.end(), 30, 'A');
     bytes.push_back(0);
     TBytes table = {claimed};
-    auto entry = [&table](const std::string& name, uint8_t suffix, uint8_t flags) {
-        std::string padded = name + std::string(15 - name.size(), ' ');
+    for (const TNodeEntry& entry : entries) {
+        std::string padded = entry.Name + std::string(15 - entry.Name.size(), ' ');
         table.insert(table.end(), padded.begin(), padded.end());
-        Append(table, {suffix, flags, 0});
-    };
-    entry("WORKGROUP", 0x00, 0x84);
-    entry("OFFICE-PC", 0x20, 0x04);
-    entry("OFFICE-PC", 0x00, 0x04);
+        Append(table, {entry.Suffix, entry.Flags, 0});
+    }
     table.insert(table.end(), 46, 0);  // the statistics
     Append(bytes, RecordTail(0x21, table));
     return bytes;
@@ -199,9 +204,125 @@ TEST(OwnNames, TheWorkstationsUniqueNameIsTaken)
     // A count of names the record does not hold.
     TBytes overclaimed = NodeStatusResponse(9);
     EXPECT_FALSE(ReadNodeStatusName(overclaimed.data(), overclaimed.size(), Id, name));
-    // Only a group name and a server name: none.
-    TBytes serverOnly = NodeStatusResponse(2);
-    EXPECT_FALSE(ReadNodeStatusName(serverOnly.data(), serverOnly.size(), Id, name));
+}
+
+// The workstation's name when the device holds one as its own, else its
+// server's; a name being given up (DRG) or claimed by another (CNF) is not
+// taken, nor a group name.
+TEST(OwnNames, ANodeStatusNameNotTheDevicesOwnIsPassedOver)
+{
+    const struct {
+        const char* what;
+        uint8_t claimed;
+        std::vector<TNodeEntry> entries;
+        const char* name;  // none: nullptr
+    } cases[] = {
+        {"a group name and a server name", 2, WindowsTable, "OFFICE-PC"},
+        {"a workstation name being given up", 3,
+         {{"OLD-NAME", 0x00, 0x14}, {"FILES", 0x20, 0x04}, {"NEW-NAME", 0x00, 0x04}}, "NEW-NAME"},
+        {"a workstation name in conflict", 2, {{"TAKEN", 0x00, 0x0C}, {"FILES", 0x20, 0x04}}, "FILES"},
+        {"every name in conflict or going", 2, {{"TAKEN", 0x00, 0x0C}, {"FILES", 0x20, 0x14}}, nullptr},
+        {"only group names", 2, {{"WORKGROUP", 0x00, 0x84}, {"WORKGROUP", 0x20, 0x84}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBytes bytes = NodeStatusResponse(c.claimed, c.entries);
+        std::string name;
+        EXPECT_EQ(c.name != nullptr, ReadNodeStatusName(bytes.data(), bytes.size(), Id, name));
+        if (c.name) {
+            EXPECT_EQ(c.name, name);
+        }
+    }
+}
+
+// An answer naming 10.95.0.10 with the target's labels as given.
+TBytes AnswerNaming(const TBytes& target, uint16_t flags = 0x8000)
+{
+    TBytes bytes = Header(Id, flags, 0, 1);
+    Append(bytes, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(bytes, RecordTail(12, target));
+    return bytes;
+}
+
+const uint32_t Asked = 0x0A5F000A;
+
+// RFC 4795, 2.1.1: a responder that has not yet made sure of its name sets
+// the T bit, and its answer is not taken. In a multicast DNS answer the
+// same bit is DNS's "recursion desired" and means nothing.
+TEST(OwnNames, AnLlmnrAnswerWithTheTBitIsRefused)
+{
+    const TBytes target = Labels({"office"});
+    std::string name;
+    TBytes sure = AnswerNaming(target), tentative = AnswerNaming(target, 0x8100);
+    EXPECT_TRUE(ReadOwnNameAnswer(TNameWay::Llmnr, sure.data(), sure.size(), Id, Asked, name));
+    EXPECT_EQ("office", name);
+    name.clear();
+    EXPECT_FALSE(ReadOwnNameAnswer(TNameWay::Llmnr, tentative.data(), tentative.size(), Id, Asked, name));
+    EXPECT_EQ("", name);
+    EXPECT_TRUE(ReadOwnNameAnswer(TNameWay::Mdns, tentative.data(), tentative.size(), Id, Asked, name));
+}
+
+// A label's backslash or dot is shown as a DNS name's presentation form
+// shows it, so that neither passes for an escape or a label's end; an
+// owner whose label holds dots is not the name asked for. UTF-8 stays as
+// it is, anything else becomes U+FFFD.
+TEST(OwnNames, ANamesLabelsAreReadInPresentationForm)
+{
+    const struct {
+        const char* what;
+        TBytes answer;
+        const char* name;  // none: nullptr
+    } cases[] = {
+        {"a backslash", AnswerNaming(Labels({"Flur\\Licht", "local"})), "Flur\\\\Licht.local"},
+        {"a dot", AnswerNaming(Labels({"a.b", "local"})), "a\\.b.local"},
+        {"UTF-8", AnswerNaming(Labels({"K\xC3\xBC" "chen Radio", "local"})), "K\xC3\xBC" "chen Radio.local"},
+        {"not UTF-8", AnswerNaming(Labels({"K\xFC" "che", "local"})), "K\xEF\xBF\xBD" "che.local"},
+        {"an owner with dots in a label", [] {
+             TBytes bytes = Header(Id, 0x8400, 0, 1);
+             Append(bytes, Labels({"10.0.95.10", "in-addr", "arpa"}));
+             Append(bytes, RecordTail(12, Labels({"x"})));
+             return bytes;
+         }(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name;
+        EXPECT_EQ(c.name != nullptr, ReadOwnNameAnswer(TNameWay::Mdns, c.answer.data(), c.answer.size(), Id, Asked, name));
+        if (c.name) {
+            EXPECT_EQ(c.name, name);
+        }
+    }
+}
+
+// A target reached through a chain of pointers, each to the one before it,
+// the first to the name "kitchen" inside an earlier record's data.
+TBytes PointerChain(size_t pointers)
+{
+    TBytes bytes = Header(Id, 0x8400, 0, 2);
+    Append(bytes, Labels({"x"}));
+    TBytes data = Labels({"kitchen"});
+    size_t previous = bytes.size() + 10;  // where the earlier record's data begins
+    for (size_t i = 1; i < pointers; ++i) {
+        size_t at = bytes.size() + 10 + data.size();
+        Append(data, {static_cast<uint8_t>(0xC0 | previous >> 8), static_cast<uint8_t>(previous)});
+        previous = at;
+    }
+    Append(bytes, RecordTail(16, data));
+    Append(bytes, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(bytes, RecordTail(12, {static_cast<uint8_t>(0xC0 | previous >> 8), static_cast<uint8_t>(previous)}));
+    return bytes;
+}
+
+// A name needs no more pointers than it has labels (127 at most): a longer
+// chain is refused, so that an answer of chains costs little to read.
+TEST(OwnNames, AChainOfMorePointersThanANameHasLabelsIsRefused)
+{
+    std::string name;
+    ASSERT_TRUE(ReadsName(PointerChain(3), name));
+    EXPECT_EQ("kitchen", name);
+    EXPECT_TRUE(ReadsName(PointerChain(127), name));
+    EXPECT_FALSE(ReadsName(PointerChain(128), name));
+    EXPECT_FALSE(ReadsName(PointerChain(5000), name));
 }
 
 } // namespace

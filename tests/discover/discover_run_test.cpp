@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/waits.h"
 #include "discover/discover.h"
 #include "support/fakes.h"
 
@@ -347,6 +348,76 @@ TEST_F(Discovery, StopEndsTheRunWithWhatWasFound)
 // The header and one line per device, each column as wide as its widest
 // value (characters, not bytes), the name last; the record in its fields'
 // order, with no round trip for a device that only the table showed.
+// A device's own names, asked as it shows itself and gathered once the
+// sweep is over, on the fake name probe's clock.
+class OwnNaming : public ::testing::Test {
+protected:
+    // Gathers the names of the devices at these addresses, asked by now or
+    // asked here: each device's names, by way.
+    std::vector<TDevice> Gather(const std::vector<uint32_t>& addresses)
+    {
+        std::vector<TDevice> devices(addresses.size());
+        for (size_t i = 0; i < addresses.size(); ++i)
+            devices[i].Address = addresses[i];
+        TWatchdog watchdog(std::chrono::seconds(5), "a gathering of names on the fake clock");
+        naming.Gather(devices, pump);
+        naming.Name(devices);
+        return devices;
+    }
+    static std::string Mdns(const TDevice& device) { return device.OwnNames[static_cast<size_t>(TNameWay::Mdns)]; }
+
+    TFakeNameProbe names;
+    TFakePump pump;
+    TOwnNaming naming{names, 1000};
+};
+
+// Every way answered: nothing more to wait for.
+std::vector<TFakeNameProbe::TAnswer> EveryWay(const std::string& name, uint64_t afterUs)
+{
+    return {{TNameWay::Mdns, name + ".local", afterUs}, {TNameWay::NetBios, name, afterUs}, {TNameWay::Llmnr, name, afterUs}};
+}
+
+// A question or its answer may be lost: a device that gave no name by
+// halfway through its wait is asked once more, and only once.
+TEST_F(OwnNaming, ADeviceSilentHalfwayIsAskedOnceMore)
+{
+    names.Answers[Net + 10] = EveryWay("phone", 100000);
+    names.DropsFirst = {Net + 10, Net + 11};
+    std::vector<TDevice> devices = Gather({Net + 10, Net + 11});
+    EXPECT_EQ("phone.local", Mdns(devices[0]));
+    EXPECT_EQ("", Mdns(devices[1]));
+    EXPECT_EQ((std::vector<uint32_t>{Net + 10, Net + 11, Net + 10, Net + 11}), names.Asked);
+    EXPECT_EQ(1000000u, names.Now);  // the silent device's whole wait
+}
+
+// A question the system had no room for goes again a frame later.
+TEST_F(OwnNaming, AQuestionThatCouldNotGoIsSentAgain)
+{
+    names.Answers[Net + 10] = EveryWay("phone", 1000);
+    names.FailSends = 2;
+    std::vector<TDevice> devices = Gather({Net + 10});
+    EXPECT_EQ("phone.local", Mdns(devices[0]));
+    EXPECT_EQ((std::vector<uint32_t>{Net + 10}), names.Asked);
+    EXPECT_GE(names.Now, 2 * FrameMs * 1000u);
+    EXPECT_LT(names.Now, 500000u);  // before it would have been asked again anyway
+}
+
+// Each device's names are waited for as long as its wait from when it was
+// asked: a device found late in the sweep, or asked by host, is given the
+// whole of it (a phone in power save answers after 300 to 600 ms); one
+// asked long before is not waited for again.
+TEST_F(OwnNaming, EachDeviceIsWaitedForItsWholeWaitFromItsAsking)
+{
+    names.Answers[Net + 10] = {{TNameWay::Mdns, "early.local", 2500000}};
+    naming.Ask(Net + 10);
+    names.Now = 900000;
+    names.Answers[Net + 11] = {{TNameWay::Mdns, "late.local", 600000}};
+    std::vector<TDevice> devices = Gather({Net + 10, Net + 11});
+    EXPECT_EQ("", Mdns(devices[0]));
+    EXPECT_EQ("late.local", Mdns(devices[1]));
+    EXPECT_EQ(1900000u, names.Now);
+}
+
 TEST(DiscoveryLines, ColumnsAreAsWideAsTheirWidestValue)
 {
     TDevice named;

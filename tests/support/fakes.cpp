@@ -400,23 +400,31 @@ void TFakeNameProbe::Open()
     ++Opens;
 }
 
-void TFakeNameProbe::Ask(uint32_t address)
+bool TFakeNameProbe::Ask(uint32_t address)
 {
+    if (FailSends > 0) {
+        --FailSends;
+        return false;
+    }
+    bool first = std::count(Asked.begin(), Asked.end(), address) == 0;
     Asked.push_back(address);
     auto answers = Answers.find(address);
-    if (answers == Answers.end())
-        return;
+    if (answers == Answers.end() || (first && DropsFirst.count(address)))
+        return true;
     for (const TAnswer& answer : answers->second)
-        due_.emplace(Now + answer.AfterUs, TOwnName{address, answer.Way, answer.Name});
+        due_.emplace(*Clock + answer.AfterUs, TOwnName{address, answer.Way, answer.Name});
+    return true;
 }
 
 std::vector<TOwnName> TFakeNameProbe::Await(int32_t waitMs)
 {
-    uint64_t until = Now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
-    Now = due_.empty() || due_.begin()->first > until ? until : std::max(Now, due_.begin()->first);
+    uint64_t& now = *Clock;
+    uint64_t until = now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
+    now = due_.empty() || due_.begin()->first > until ? until : std::max(now, due_.begin()->first);
     std::vector<TOwnName> names;
-    while (!due_.empty() && due_.begin()->first <= Now) {
-        names.push_back(due_.begin()->second);
+    while (!due_.empty() && due_.begin()->first <= now) {
+        if (names.size() < Holds)
+            names.push_back(due_.begin()->second);
         due_.erase(due_.begin());
     }
     return names;

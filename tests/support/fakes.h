@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -300,9 +301,9 @@ class TFakeNameProbe : public TNameProbe {
 public:
     void Open() override;
     void Close() override { ++Closes; }
-    void Ask(uint32_t address) override;
+    bool Ask(uint32_t address) override;
     std::vector<TOwnName> Await(int32_t waitMs) override;
-    uint64_t NowUs() override { return Now; }
+    uint64_t NowUs() override { return *Clock; }
 
     struct TAnswer {
         TNameWay Way;
@@ -310,9 +311,15 @@ public:
         uint64_t AfterUs;
     };
     std::map<uint32_t, std::vector<TAnswer>> Answers;
+    std::set<uint32_t> DropsFirst;  // the first question to these is lost
+    int FailSends = 0;              // so many asks fail to go, from the first
+    // How many answers the socket holds between two reads: the system drops
+    // the ones that come when it is full.
+    size_t Holds = SIZE_MAX;
     bool RefuseToOpen = false;
     uint64_t Now = 0;
-    std::vector<uint32_t> Asked;
+    uint64_t* Clock = &Now;  // another fake's, to share its time
+    std::vector<uint32_t> Asked;  // each question that went
     int Opens = 0, Closes = 0;
 
 private:

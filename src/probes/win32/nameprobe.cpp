@@ -29,49 +29,85 @@ SOCKET OpenDatagramSocket()
     return s;
 }
 
+// A question that could not go for want of room (the socket's buffers)
+// goes at the next ask; any other failure stays.
+bool Sent(int result)
+{
+    return result != SOCKET_ERROR || !(WSAGetLastError() == WSAEWOULDBLOCK || WSAGetLastError() == WSAENOBUFS);
+}
+
 } // namespace
 
 void TWinNameProbe::Open()
 {
     Close();
     winsock_.emplace(MAKEWORD(2, 2));
-    for (SOCKET& s : sockets_) {
-        s = OpenDatagramSocket();
-        if (s == INVALID_SOCKET) {
+    for (SOCKET* s : {&sockets_[0], &sockets_[1], &sockets_[2], &routeSocket_}) {
+        *s = OpenDatagramSocket();
+        if (*s == INVALID_SOCKET) {
             int error = WSAGetLastError();
             Close();
             throw std::system_error(error, std::system_category(), "a UDP socket");
         }
     }
+    groupInterface_ = 0;
     // The ids of this run's questions differ from another run's.
     salt_ = static_cast<uint16_t>(CounterMicroseconds() ^ GetCurrentProcessId());
 }
 
 void TWinNameProbe::Close()
 {
-    for (SOCKET& s : sockets_) {
-        if (s != INVALID_SOCKET)
-            closesocket(s);
-        s = INVALID_SOCKET;
+    for (SOCKET* s : {&sockets_[0], &sockets_[1], &sockets_[2], &routeSocket_}) {
+        if (*s != INVALID_SOCKET)
+            closesocket(*s);
+        *s = INVALID_SOCKET;
     }
     winsock_.reset();
 }
 
-void TWinNameProbe::Ask(uint32_t address)
+bool TWinNameProbe::Ask(uint32_t address)
 {
+    bool sent = true;
     for (size_t way = 0; way < sockets_.size(); ++way) {
         std::vector<uint8_t> question = OwnNameQuestion(NameWays[way], NameQuestionId(address, salt_), address);
+        const char* bytes = reinterpret_cast<const char*>(question.data());
+        int size = static_cast<int>(question.size());
         sockaddr_storage to;
         socklen_t length = ToSocketAddress(TNetAddress::V4(Ipv4Bytes(address)), NameWayPort(NameWays[way]), to);
-        sendto(sockets_[way], reinterpret_cast<const char*>(question.data()), static_cast<int>(question.size()), 0,
-               reinterpret_cast<const sockaddr*>(&to), length);
+        sent = Sent(sendto(sockets_[way], bytes, size, 0, reinterpret_cast<const sockaddr*>(&to), length)) && sent;
+        if (NameWays[way] == TNameWay::Llmnr && LeaveTowards(address))
+            sent = Sent(sendto(sockets_[way], bytes, size, 0, reinterpret_cast<const sockaddr*>(&LlmnrGroup),
+                               sizeof LlmnrGroup)) && sent;
     }
+    return sent;
+}
+
+// "IPPROTO_IP socket options", IP_MULTICAST_IF: the interface's IPv4
+// address in network order. A datagram socket's connect only sets its
+// peer, and getsockname then gives the address the system would send from.
+bool TWinNameProbe::LeaveTowards(uint32_t address)
+{
+    sockaddr_storage to;
+    socklen_t length = ToSocketAddress(TNetAddress::V4(Ipv4Bytes(address)), NameWayPort(TNameWay::Llmnr), to);
+    sockaddr_in local = {};
+    int localLength = sizeof local;
+    if (connect(routeSocket_, reinterpret_cast<const sockaddr*>(&to), length) != 0 ||
+        getsockname(routeSocket_, reinterpret_cast<sockaddr*>(&local), &localLength) != 0)
+        return false;
+    if (local.sin_addr.s_addr == groupInterface_)
+        return true;
+    const size_t llmnr = static_cast<size_t>(TNameWay::Llmnr);
+    if (setsockopt(sockets_[llmnr], IPPROTO_IP, IP_MULTICAST_IF, reinterpret_cast<const char*>(&local.sin_addr),
+                   sizeof local.sin_addr) != 0)
+        return false;
+    groupInterface_ = local.sin_addr.s_addr;
+    return true;
 }
 
 void TWinNameProbe::Read(size_t way, std::vector<TOwnName>& names)
 {
     std::vector<char> buffer(NameAnswerSize);
-    for (int failures = 0; failures < MostFailedNameReads;) {
+    for (int reads = 0, failures = 0; reads < MostNameReads && failures < MostFailedNameReads; ++reads) {
         sockaddr_in from = {};
         int length = sizeof from;
         int got = recvfrom(sockets_[way], buffer.data(), static_cast<int>(buffer.size()), 0,
