@@ -21,8 +21,9 @@
 #
 # The ghosts' entries are planted again whenever the kernel let them go (a
 # run's own requests move a stale entry on to failed), so every run meets
-# them. This sandbox's entries go stale within about a second, as most of a
-# real LAN's table is. Each daemon's configuration, pid, state and logs live
+# them. The interface keeps the kernel's reachable time (30 s): an entry the
+# kernel makes anew counts as confirmed twice that long ago, so a ghost
+# planted again during a run never looks confirmed in it. Each daemon's configuration, pid, state and logs live
 # in $SANDBOX_DIR/realNN; it is stopped with the sandbox. LANWICK_RESOLVED
 # is the folder rig/unpack-resolved unpacked systemd-resolved into.
 REAL_NETWORK=10.97.0
@@ -31,7 +32,6 @@ REAL_GHOSTS=(10.97.0.50=02:00:00:00:00:50=stale 10.97.0.51=02:00:00:00:00:51=sta
 
 sandbox_switch real
 sandbox_port real - r0 "$REAL_NETWORK.1/24"
-sysctl -qw net.ipv4.neigh.r0.base_reachable_time_ms=500
 for number in 10 11 12 13 14 15 51; do
     sandbox_host "real$number"
     sandbox_port real "real$number" d0 "$REAL_NETWORK.$number/24" "02:00:00:00:00:$number"
