@@ -10,12 +10,13 @@ set +e
 names_work=$(mktemp -d)
 
 # ours_names NETWORK FILE: each device lanwick-cli lists, with its name
-# (escaped where it is not printable ASCII) and where the name came from.
+# (control characters escaped) and where the name came from.
 ours_names() {
     "$LANWICK_CLI" -q --json discover "$1" 2>&1 | python3 -c '
 import json, sys
 for device in json.load(sys.stdin)["results"]:
-    name = device["name"].encode("unicode_escape").decode() if device["name"] else "(no name)"
+    shown = "".join(c if c.isprintable() else repr(c)[1:-1] for c in device["name"])
+    name = shown or "(no name)"
     print(device["address"], name, "(" + device["name_source"] + ")" if device["name_source"] else "")
 ' >"$2"
 }
@@ -27,17 +28,17 @@ nmap -sn 10.97.0.0/24 >"$names_work/nmap" 2>&1
 arp-scan -I r0 10.97.0.0/24 >"$names_work/arp" 2>&1
 echo
 echo "Real responders and ghosts, 10.97.0.0/24, as root (\"-\": not listed)"
-printf '%-12s %-40s %-12s %-24s %s\n' "Device" "lanwick-cli (source)" "nbtscan" "nmap -sn" "arp-scan"
+printf '%-12s %-12s %-36s %-12s %-12s %s\n' "Device" "Is" "lanwick-cli (source)" "nbtscan" "nmap -sn" "arp-scan"
 for entry in 10=avahi 11=nmbd 12=resolved 13=backslash 14=dot 15=late 50=stale-ghost 51=left 60=group-mac \
              255=broadcast; do
     address=10.97.0.${entry%%=*}
     ours=$(awk -v a="$address" '$1 == a { $1 = ""; print substr($0, 2) }' "$names_work/ours")
     nbt=$(awk -v a="$address" '$1 == a { print $2 }' "$names_work/nbtscan")
-    nm=$(grep -E "^Nmap scan report for (.* \()?${address//./\\.}\)?\$" "$names_work/nmap" |
-         sed 's/^Nmap scan report for //; s/ (.*//')
+    nm=$(sed -n "s/^Nmap scan report for \(.*\) (${address//./\\.})\$/\1/p" "$names_work/nmap")
+    grep -qx "Nmap scan report for ${address//./\\.}" "$names_work/nmap" && nm="(no name)"
     arp=$(awk -v a="$address" '$1 == a { print "listed" }' "$names_work/arp" | head -n1)
-    printf '%-12s %-40s %-12s %-24s %s\n' "$address" "${ours:--}" "${nbt:--}" "${nm:+listed}${nm:--}" \
-        "${arp:--}  (${entry#*=})"
+    printf '%-12s %-12s %-36s %-12s %-12s %s\n' "$address" "${entry#*=}" "${ours:--}" "${nbt:--}" "${nm:--}" \
+        "${arp:--}"
 done
 
 ip neigh flush dev c0
