@@ -123,8 +123,9 @@ sandbox_background ip netns exec real13 "$SANDBOX_RIG/namer" "$REAL_NETWORK.13" 
 sandbox_background ip netns exec real14 "$SANDBOX_RIG/namer" "$REAL_NETWORK.14" --mdns 'printer-v1\.2.local'
 sandbox_background ip netns exec real15 "$SANDBOX_RIG/namer" "$REAL_NETWORK.15" --mdns sleepy-phone.local --late-ms 450
 
-# The device that left: it answered, then its cable was pulled.
-ping -c 1 -W 1 "$REAL_NETWORK.51" >/dev/null
+# The device that left: it answered, then its cable was pulled (should the
+# answer come too late, the entry is planted as the others are).
+ping -c 1 -W 2 "$REAL_NETWORK.51" >/dev/null || true
 ip -n real link del "p-d0-real51"
 
 # real_keep_ghosts: plants each ghost's entry again once it lost its MAC.
