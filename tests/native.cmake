@@ -25,6 +25,7 @@ add_executable(core_test
     IdStack/addresses_test.cpp
     ping/ping_run_test.cpp
     ScanIP/scanip_run_test.cpp
+    scanport/portsweep_test.cpp
     scanport/scanport_run_test.cpp
     trace/pathtrace_run_test.cpp
     trace/trace_run_test.cpp
