@@ -76,6 +76,7 @@ lanwick_network_test(cli_lan_test SOURCES cli/cli_lan_test.cpp SERVICES scanport
 lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
 lanwick_network_test(cli_messy_test SOURCES cli/cli_messy_test.cpp TOPOLOGY cli/messy.sh)
+lanwick_network_test(cli_ports_test SOURCES cli/cli_ports_test.cpp SERVICES scanport/services TOPOLOGY cli/ports.sh)
 lanwick_network_test(cli_discover_test SOURCES cli/cli_discover_test.cpp TOPOLOGY cli/lans.sh)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)
