@@ -25,6 +25,7 @@ add_executable(core_test
     IdStack/addresses_test.cpp
     ping/ping_run_test.cpp
     ScanIP/scanip_run_test.cpp
+    scanport/portsweep_test.cpp
     scanport/scanport_run_test.cpp
     trace/pathtrace_run_test.cpp
     trace/trace_run_test.cpp
@@ -78,6 +79,7 @@ lanwick_network_test(cli_messy_test SOURCES cli/cli_messy_test.cpp TOPOLOGY cli/
 lanwick_network_test(cli_tcp_test SOURCES cli/cli_tcp_test.cpp TOPOLOGY rig/lossy.sh)
 # Each of its four runs waits out a lossy router's lost answers and a report's rounds.
 set_tests_properties(cli_tcp_test PROPERTIES TIMEOUT 300)
+lanwick_network_test(cli_ports_test SOURCES cli/cli_ports_test.cpp SERVICES scanport/services TOPOLOGY cli/ports.sh)
 lanwick_network_test(cli_discover_test SOURCES cli/cli_discover_test.cpp TOPOLOGY cli/lans.sh)
 lanwick_network_test(cli_real_names_test SOURCES cli/cli_real_names_test.cpp TOPOLOGY cli/real-lans.sh)
 add_dependencies(cli_real_names_test unpacked_resolved)

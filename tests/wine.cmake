@@ -65,6 +65,8 @@ lanwick_test(lan_test SOURCES Unit1/lan_test.cpp SERVICES scanport/services TOPO
 set_tests_properties(responsive_test lan_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERVICES scanport/services
     TOPOLOGY cli/topology.sh)
+lanwick_test(cli_wine_ports_test SOURCES cli/cli_wine_ports_test.cpp SERVICES scanport/services
+    TOPOLOGY cli/ports.sh TIMEOUT 240)
 lanwick_test(cli_wine_path_test SOURCES cli/cli_wine_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_test(cli_wine_discover_test SOURCES cli/cli_wine_discover_test.cpp TOPOLOGY cli/lans.sh TIMEOUT 360)
 lanwick_test(cli_wine_real_names_test SOURCES cli/cli_wine_real_names_test.cpp TOPOLOGY cli/real-lans.sh

@@ -55,12 +55,20 @@ const std::vector<TCommandEntry> CommandTable = {
      "unreachable is reached, its code beside it (OK !X). Each request has its own\n"
      "source port: a path balanced per flow may show hops of several paths.\n"},
     {"scanport",
-     {"HOST"},
+     {"TARGET", "FIRST", "LAST"},
      1,
      {{"-p", K::Ports, "PORTS", 0, 65535, "0-1023", "the ports: numbers and ranges, such as 22,80,8000-8100"},
-      {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "1000", "the wait for each connect"}, Only4, Only6},
-     "Tests TCP connections to the PORTS of HOST, many at once, and lists the open\n"
-     "ports in order with their service names.\n"},
+      {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "1000",
+       "the wait for each connect; without -w, a host's silent ports are given up at a few of its round trips once "
+       "it answered (at least 250 ms, at most 1000)"},
+      {"--all", K::Flag, nullptr, 0, 0, nullptr, "list the hosts of a network without an open port too"}, Only4, Only6},
+     "Tests TCP connections to the PORTS of TARGET, many at once, and lists the open\n"
+     "ports in order with their service names. TARGET is a host, or a network as\n"
+     "scanip takes it (a /16 at most), FIRST and LAST as there: every port of every\n"
+     "host is asked, as many at once as the system holds, and each open port is a\n"
+     "line with its host and round trip, the hosts in address order. A scan that\n"
+     "finds no open port says how many ports were refused and how many stayed\n"
+     "silent.\n"},
     {"scanip",
      {"PREFIX", "FIRST", "LAST"},
      1,

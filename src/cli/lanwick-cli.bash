@@ -15,7 +15,7 @@ _lanwick_cli()
     case $command in
     ping) valued="-n -l -w -i" flags="-t -4 -6" ;;
     trace) valued="-w -h -c -p" flags="--keep-going --report --tcp -4 -6" ;;
-    scanport) valued="-p -w" flags="-4 -6" ;;
+    scanport) valued="-p -w" flags="--all -4 -6" ;;
     host) valued="" flags="-4 -6" ;;
     scanip) ;;
     discover) valued="-w" ;;

@@ -19,29 +19,39 @@ enum class TConnectEnd : uint8_t {
 struct TConnectResult {
     int Port;
     TConnectEnd End;
+    uint64_t Tag = 0;  // the caller's, given to Connect
 };
 
-// A connect that completed: its place among those that ended, and the local
-// port of its socket.
+// A connect that completed: its place among those that ended, the local
+// address and port of its socket, and the address it connected to.
 struct TCompleted {
     size_t Index;
     int LocalPort;
+    TNetAddress LocalAddress = {};
+    TNetAddress Target = {};
 };
 
 // On this machine's own address a connect can meet one of the scan's own
 // sockets instead of a listener: a socket whose local port is the port it
 // asked for meets itself, and two that ask for each other's local ports meet
-// each other (both complete at once). The other completed connects are open.
+// each other (both complete at once). The other completed connects are open
+// (among them those to another host whose port one of the scan's sockets
+// happens to have locally).
 inline void MarkOpen(std::vector<TConnectResult>& ended, const std::vector<TCompleted>& completed)
 {
     for (const TCompleted& connect : completed) {
         bool metOwn = false;
         for (const TCompleted& other : completed)
-            metOwn = metOwn || other.LocalPort == ended[connect.Index].Port;
+            metOwn = metOwn || (other.LocalPort == ended[connect.Index].Port && other.LocalAddress == connect.Target);
         if (!metOwn)
             ended[connect.Index].End = TConnectEnd::Open;
     }
 }
+
+struct TNeighbourRoom {
+    size_t Hosts = 0;  // 0: no limit
+    uint32_t HoldMs = 0;
+};
 
 class TPortProbe {
 public:
@@ -52,14 +62,19 @@ public:
     virtual void Close() = 0;
     // How many connects may be in flight at once.
     virtual int MaxConnects() = 0;
-    // Starts a connection to port without waiting for it: true when it is in
-    // flight, else how it ended at once.
-    virtual bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) = 0;
+    // Starts a connection to port without waiting for it, known by the
+    // caller's tag (one per connect in flight): true when it is in flight,
+    // else how it ended at once.
+    virtual bool Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce) = 0;
     // Waits up to waitMs (0 polls) for connects in flight to end: those that
-    // did, each closed.
+    // did, each closed. With none in flight it waits the whole waitMs.
     virtual std::vector<TConnectResult> Await(int32_t waitMs) = 0;
-    // Gives up the connect in flight to port: its socket is closed.
-    virtual void Abandon(int port) = 0;
+    // Gives up the connect in flight of that tag: its socket is closed.
+    virtual void Abandon(uint64_t tag) = 0;
+    // How many new addresses may be connected to within HoldMs: each one
+    // on the local segment holds an entry of the system's neighbour table
+    // that long while it is resolved, answered or not.
+    virtual TNeighbourRoom Room() = 0;
     // The system's millisecond tick count, for each connect's time limit.
     virtual uint32_t TickCount() = 0;
     // The services database's name of a TCP port, or empty text.

@@ -1,21 +1,24 @@
 #include "scanport.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 #include "HostIP/HostIP.h"
 #include "core/tabs.h"
 #include "core/textrules.h"
 #include "core/waits.h"
+#include "scanport/portsweep.h"
 
 const std::vector<std::string> PortScanFields = {"port", "service"};
+const std::vector<std::string> HostPortFields = {"host", "port", "service", "rtt_ms"};
 bool PortScanNoRoute = false;
-std::string PortScanTargetIP;
 
 namespace {
 
 const char LinePrefix[] = "  ";
+// A network's lines: an IPv4 address's column, an IPv6 one's, the port's
+// and the service's.
+const size_t Ipv4Column = 16, Ipv6Column = 40, PortColumn = 7, ServiceColumn = 16;
 const char ProgressPrefix[] = "Current ports: ";
 // No connect may hold a batch for more than ten seconds; a negative
 // timeout waits 0.
@@ -32,113 +35,6 @@ int32_t ConnectWait(TWidget& timeoutEdit)
 {
     return std::max<int32_t>(ReadNumberField(timeoutEdit, TimeoutLimit), 0);
 }
-
-// The run's connection tests: the ports started in order, as many in flight
-// as the probe allows, each given the timeout from its own connect. The
-// outcomes are kept until the run lists them, batch after batch.
-class TConnectSweep {
-public:
-    TConnectSweep(const TNetAddress& target, const std::vector<int>& ports, int32_t waitMs)
-        : target_(target), ports_(ports), wait_(waitMs), outcomes_(ports.size()),
-          maxInFlight_(std::max(Probe->MaxConnects(), 1))
-    {
-    }
-
-    // Waits until every port up to the one at place last has its outcome,
-    // keeping the connects in flight meanwhile: false when the host went
-    // away first. What has ended is taken in before more connects start, so
-    // that no more sockets are open than the host's answers keep waiting.
-    bool AwaitThrough(size_t last, TPump& pump)
-    {
-        for (bool poll = true;;) {
-            if (!inFlight_.empty()) {
-                const TSlicedWait oldest(inFlight_.begin()->second, wait_);
-                for (const TConnectResult& result : Probe->Await(poll ? 0 : oldest.Slice(Probe->TickCount())))
-                    Decide(result.Port, result.End);
-            }
-            poll = GiveUpOverdue();
-            poll = StartMore() || poll;
-            while (decided_ < ports_.size() && outcomes_[decided_])
-                ++decided_;
-            if (decided_ > last)
-                return true;
-            if (pump.Ending())
-                return false;
-            pump.Pump();
-        }
-    }
-
-    std::optional<TConnectEnd> Outcome(size_t place) const { return outcomes_[place]; }
-
-    // A run that ends with connects in flight (Stop) closes them a step's
-    // worth at a time, its host answering between.
-    void GiveUpAll(TPump& pump)
-    {
-        while (!inFlight_.empty() && !pump.Ending()) {
-            for (int given = 0; given < ConnectsPerStep && !inFlight_.empty(); ++given) {
-                Probe->Abandon(inFlight_.begin()->first);
-                inFlight_.erase(inFlight_.begin());
-            }
-            pump.Pump();
-        }
-    }
-
-    // Some connects were made, and every one ended for lack of a route.
-    bool NoRouteOnly() const { return decided_ > 0 && noRoute_ == decided_; }
-
-private:
-    // Starts a step's connects: true when there are more to start at once.
-    bool StartMore()
-    {
-        for (int started = 0; started < ConnectsPerStep; ++started) {
-            if (next_ >= ports_.size() || static_cast<int>(inFlight_.size()) >= maxInFlight_)
-                return false;
-            int port = ports_[next_++];
-            TConnectEnd endedAtOnce = TConnectEnd::Closed;
-            if (Probe->Connect(target_, port, endedAtOnce))
-                inFlight_.emplace(port, Probe->TickCount());
-            else
-                Decide(port, endedAtOnce);
-        }
-        return next_ < ports_.size() && static_cast<int>(inFlight_.size()) < maxInFlight_;
-    }
-
-    void Decide(int port, TConnectEnd end)
-    {
-        inFlight_.erase(port);
-        size_t place = static_cast<size_t>(std::lower_bound(ports_.begin(), ports_.end(), port) - ports_.begin());
-        outcomes_[place] = end;
-        if (end == TConnectEnd::NoRoute)
-            ++noRoute_;
-    }
-
-    // Connects start in port order, so the lowest port in flight is the
-    // oldest connect. A step's worth at a time, as they were started: true
-    // when more are overdue.
-    bool GiveUpOverdue()
-    {
-        uint32_t now = Probe->TickCount();
-        for (int given = 0; !inFlight_.empty() && TSlicedWait(inFlight_.begin()->second, wait_).Remaining(now) == 0;
-             ++given) {
-            if (given == ConnectsPerStep)
-                return true;
-            int port = inFlight_.begin()->first;
-            Probe->Abandon(port);
-            Decide(port, TConnectEnd::Closed);
-        }
-        return false;
-    }
-
-    TNetAddress target_;
-    const std::vector<int>& ports_;
-    int32_t wait_;
-    std::vector<std::optional<TConnectEnd>> outcomes_;  // by place in ports_
-    size_t next_ = 0;     // the place of the next port to connect to
-    size_t decided_ = 0;  // every port before this place has its outcome
-    std::map<int, uint32_t> inFlight_;  // port → tick count of its connect
-    int maxInFlight_;
-    size_t noRoute_ = 0;
-};
 
 void AddOpenPort(TPortScanTab& tab, int port)
 {
@@ -166,14 +62,15 @@ void ScanBatches(TPortScanTab& tab, const TNetAddress& target)
     const size_t width = static_cast<size_t>(tab.Ports.BatchWidth);
     const size_t batches = (ports.size() + width - 1) / width;
     tab.Progress.ProgressMaximum(static_cast<int>(batches) - 1);
-    TConnectSweep sweep(target, ports, ConnectWait(tab.TimeoutEdit));
+    const std::vector<TNetAddress> hosts = {target};
+    TPortSweep sweep(*Probe, hosts, ports, {ConnectWait(tab.TimeoutEdit), false}, ConnectsPerStep);
     for (size_t batch = 0; batch < batches; ++batch) {
         size_t first = batch * width;
         size_t last = std::min(first + width, ports.size()) - 1;
         if (!sweep.AwaitThrough(last, tab.Pump))
             break;
         for (size_t place = first; place <= last; ++place)
-            if (sweep.Outcome(place) == TConnectEnd::Open)
+            if (sweep.Outcome(place)->End == TPortEnd::Open)
                 AddOpenPort(tab, ports[place]);
         ShowProgress(tab, static_cast<int>(batch), ports[first], ports[last]);
         tab.Pump.Pump();
@@ -215,6 +112,37 @@ std::string PortLine(int port, const std::string& service)
     return line;
 }
 
+namespace {
+
+// The text and spaces up to width, at least one.
+std::string Padded(const std::string& text, size_t width)
+{
+    return text + std::string(text.size() < width ? width - text.size() : 1, ' ');
+}
+
+std::string AddressColumn(const std::string& address)
+{
+    return Padded(address, address.find(':') == std::string::npos ? Ipv4Column : Ipv6Column);
+}
+
+} // namespace
+
+std::string HostPortLine(const std::string& address, int port, const std::string& service, uint32_t rttMs)
+{
+    return AddressColumn(address) + Padded(IntToText(port), PortColumn) + Padded(service, ServiceColumn) +
+           std::to_string(rttMs) + " ms";
+}
+
+std::string EndsText(size_t refused, size_t silent)
+{
+    return std::to_string(refused) + " refused, " + std::to_string(silent) + " silent";
+}
+
+std::string ClosedHostLine(const std::string& address, size_t refused, size_t silent)
+{
+    return AddressColumn(address) + "no open port (" + EndsText(refused, silent) + ")";
+}
+
 void StopPortScan()
 {
     Tab->StopButton.SetEnabled(false);
@@ -234,7 +162,6 @@ void RunPortScan()
     std::string host = tab.HostEdit.GetText();
     TNetAddress target;
     TLookupEnd lookup = tab.Lookup(Trim(host), target, tab.Pump);
-    PortScanTargetIP = lookup == TLookupEnd::Found ? AddressText(target) : "";
     if (lookup == TLookupEnd::Found && !tab.Ports.Ports.empty())
         ScanBatches(tab, target);
     else if (lookup == TLookupEnd::NotFound)

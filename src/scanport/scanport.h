@@ -54,7 +54,13 @@ std::string PortLine(int port, const std::string& service);
 
 // The names of a result line's values.
 extern const std::vector<std::string> PortScanFields;
+
+// A network's scan: a line per open port, with its host and round trip; a
+// host without one, when listed, says how its ports ended.
+extern const std::vector<std::string> HostPortFields;
+std::string HostPortLine(const std::string& address, int port, const std::string& service, uint32_t rttMs);
+std::string ClosedHostLine(const std::string& address, size_t refused, size_t silent);
+// "98 refused, 2 silent"
+std::string EndsText(size_t refused, size_t silent);
 // Whether every connect of the latest run ended for lack of a route.
 extern bool PortScanNoRoute;
-// The address the latest run scanned, or empty text.
-extern std::string PortScanTargetIP;

@@ -208,12 +208,16 @@ TEST(ConsoleProgress, ALongScanShowsItsProgressOnATerminalAndTakesItAway)
     EXPECT_EQ(1, run.Status);
     EXPECT_EQ("", run.Out);
     EXPECT_NE(std::string::npos, run.Err.find("\rscanport: 0 of 100 ports tested")) << run.Err;
-    ASSERT_FALSE(run.Err.empty());
-    EXPECT_EQ('\r', run.Err.back());
-    EXPECT_EQ(std::string::npos, run.Err.substr(run.Err.rfind('\r', run.Err.size() - 2)).find_first_not_of("\r "));
+    // The progress line is taken away before the scan says it found nothing.
+    const std::string note = "lanwick-cli: scanport: 10.78.1.9: none of 100 ports open (0 refused, 100 silent)\r\n";
+    ASSERT_GT(run.Err.size(), note.size());
+    EXPECT_EQ(note, run.Err.substr(run.Err.size() - note.size()));
+    const std::string progress = run.Err.substr(0, run.Err.size() - note.size());
+    EXPECT_EQ('\r', progress.back());
+    EXPECT_EQ(std::string::npos, progress.substr(progress.rfind('\r', progress.size() - 2)).find_first_not_of("\r "));
 
     run = RunCli({"-q", "scanport", SilentHost, "-p", "0-99", "-w", "900"}, terminal);
-    EXPECT_EQ("", run.Err);
+    EXPECT_EQ(note, run.Err);
 }
 
 // A listening socket on 127.0.0.1.

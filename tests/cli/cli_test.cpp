@@ -442,7 +442,8 @@ TEST_F(ConsoleProgram, CtrlCAbandonsTheWaitInFlightAndKeepsWhatWasFound)
     ports.Silent = true;
     ports.OnAwait = [this] { console.Interrupt = ports.Now > 500; };
     EXPECT_EQ(ExitInterrupted, Run({"scanport", "LocalHost", "-p", "0-2000"}));
-    EXPECT_EQ("", console.Out);
+    // The open ports that answered before Ctrl+C are listed.
+    EXPECT_EQ("  22     ssh\n  80     http\n", console.Out);
     EXPECT_LT(ports.Now, 600u);
 
     console.Interrupt = false;
@@ -487,6 +488,82 @@ TEST_F(ConsoleProgram, ScanPortTakesListsAndRangesInPortOrder)
     EXPECT_EQ(ExitAnswered, Run({"scanport", "target", "-p", "8000-8001,80,22,80"}));
     EXPECT_EQ((std::vector<int>{22, 80, 8000, 8001}), ports.Connects);
     EXPECT_EQ("  22     ssh\n  80     http\n  8001\n", console.Out);
+}
+
+// A scan that finds no open port says what it asked and how the ports
+// ended, where the text output's other notes go; the JSON document's
+// messages hold it beside an empty list, CSV has its header alone.
+TEST_F(ConsoleProgram, AScanThatFindsNoOpenPortSaysHowItsPortsEnded)
+{
+    ports.Respond = [](const TNetAddress& host, int port, uint32_t) -> std::optional<TFakePortProbe::TAnswer> {
+        if (port > 98 || host.Bytes[3] == 3)
+            return std::nullopt;
+        return TFakePortProbe::TAnswer{1, TConnectEnd::Closed};
+    };
+    const std::string oneHost = "scanport: 127.0.0.1: none of 100 ports open (98 refused, 2 silent)";
+    EXPECT_EQ(ExitNoAnswer, Run({"scanport", "LocalHost", "-p", "1-100"}));
+    EXPECT_EQ("", console.Out);
+    EXPECT_EQ("lanwick-cli: " + oneHost + "\n", console.Err);
+    EXPECT_EQ(ExitNoAnswer, Run({"--csv", "scanport", "LocalHost", "-p", "1-100"}));
+    EXPECT_EQ("port,service\r\n", console.Out);
+    EXPECT_EQ("lanwick-cli: " + oneHost + "\n", console.Err);
+    EXPECT_EQ(ExitNoAnswer, Run({"--json", "scanport", "LocalHost", "-p", "1-100"}));
+    TJson document = TJson::parse(console.Out);
+    EXPECT_EQ(TJson::array(), document["results"]);
+    EXPECT_EQ(TJson::array({oneHost}), document["messages"]);
+    EXPECT_EQ("", console.Err);
+
+    EXPECT_EQ(ExitNoAnswer, Run({"scanport", "127.0.0.0/30", "-p", "98-99"}));
+    EXPECT_EQ("", console.Out);
+    EXPECT_EQ("lanwick-cli: scanport: 127.0.0.0/30: none of 2 ports open on 4 hosts (3 refused, 5 silent)\n",
+              console.Err);
+    // Found open ports need no such line.
+    ports.Respond = nullptr;
+    EXPECT_EQ(ExitAnswered, Run({"scanport", "LocalHost", "-p", "22"}));
+    EXPECT_EQ("", console.Err);
+}
+
+// A network's open ports: one line or record per port with its host and
+// round trip, the hosts in address order; those without an open port only
+// with --all.
+TEST_F(ConsoleProgram, ScanPortOverANetworkListsEachOpenPortWithItsHost)
+{
+    ports.Respond = [](const TNetAddress& host, int port, uint32_t) -> std::optional<TFakePortProbe::TAnswer> {
+        const uint8_t number = host.Bytes[3];
+        if (number == 2)
+            return std::nullopt;
+        bool open = (number == 1 && port == 80) || (number == 3 && port != 443);
+        return TFakePortProbe::TAnswer{number, open ? TConnectEnd::Open : TConnectEnd::Closed};
+    };
+    EXPECT_EQ(ExitAnswered, Run({"scanport", "10.78.3.0/30", "-p", "22,80,443"}));
+    EXPECT_EQ("10.78.3.1       80     http            1 ms\n"
+              "10.78.3.3       22     ssh             3 ms\n"
+              "10.78.3.3       80     http            3 ms\n",
+              console.Out);
+    EXPECT_EQ(ExitAnswered, Run({"scanport", "10.78.3", "1", "2", "-p", "22,80,443", "--all"}));
+    EXPECT_EQ("10.78.3.1       80     http            1 ms\n"
+              "10.78.3.2       no open port (0 refused, 3 silent)\n",
+              console.Out);
+    EXPECT_EQ(ExitAnswered, Run({"--csv", "scanport", "10.78.3.0/30", "-p", "80"}));
+    EXPECT_EQ("host,port,service,rtt_ms\r\n10.78.3.1,80,http,1\r\n10.78.3.3,80,http,3\r\n", console.Out);
+    EXPECT_EQ(ExitAnswered, Run({"--json", "scanport", "10.78.3.0/30", "-p", "80,443", "--all"}));
+    TJson document = TJson::parse(console.Out);
+    EXPECT_EQ((TJson{{"network", "10.78.3.0/30"}, {"ports", "80,443"}, {"timeout_ms", 1000}, {"family", "ipv4"},
+                     {"all", true}}),
+              document["parameters"]);
+    ASSERT_EQ(4u, document["results"].size());
+    EXPECT_EQ((TJson{{"host", "10.78.3.0"}, {"port", nullptr}, {"service", nullptr}, {"rtt_ms", nullptr}}),
+              document["results"][0]);
+    EXPECT_EQ((TJson{{"host", "10.78.3.1"}, {"port", 80}, {"service", "http"}, {"rtt_ms", 1}}), document["results"][1]);
+    EXPECT_EQ("10.78.3.3", document["results"][3]["host"]);
+    // Every host by port, at once.
+    std::set<std::string> asked;
+    for (const TNetAddress& host : ports.ConnectedHosts)
+        asked.insert(AddressText(host));
+    EXPECT_EQ((std::set<std::string>{"10.78.3.0", "10.78.3.1", "10.78.3.2", "10.78.3.3"}), asked);
+
+    EXPECT_EQ(ExitTrouble, Run({"scanport", "LocalHost", "1", "2"}));
+    EXPECT_EQ(ExitTrouble, Run({"scanport", "10.78.0.0/15"}));
 }
 
 // The addresses from a.b.c.d on, count of them.

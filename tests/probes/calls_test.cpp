@@ -157,7 +157,7 @@ TEST_F(Win32Calls, AFailedConnectsSocketIsKeptOnlyAfterTheFailuresTheConnectPage
         TWinPortProbe probe(calls);
         probe.Open();
         TConnectEnd endedAtOnce;
-        ASSERT_TRUE(probe.Connect(TNetAddress::V4({127, 0, 0, 1}), 1, endedAtOnce));
+        ASSERT_TRUE(probe.Connect(TNetAddress::V4({127, 0, 0, 1}), 1, 0, endedAtOnce));
         std::vector<TConnectResult> ended;
         for (int look = 0; look < 20 && ended.empty(); ++look)
             ended = probe.Await(100);
@@ -192,7 +192,7 @@ TEST_F(Win32Calls, APortScansConnectsNeverBlock)
         TConnectEnd endedAtOnce;
         {
             TWatchdog watchdog(AtOnce, c.what);
-            EXPECT_EQ(c.inFlight, probe.Connect(TNetAddress::V4(Nobody), 80, endedAtOnce));
+            EXPECT_EQ(c.inFlight, probe.Connect(TNetAddress::V4(Nobody), 80, 0, endedAtOnce));
         }
         EXPECT_TRUE(probe.Await(0).empty());
         probe.Close();

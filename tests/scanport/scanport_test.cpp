@@ -53,12 +53,14 @@ TEST(PortProbe, EachPortEndsWithItsOwnAnswerOneAfterAnother)
                  {v4, 137, TConnectEnd::Closed}, {v6, 80, TConnectEnd::Closed}, {v4, 80, TConnectEnd::Open}};
     for (const auto& c : cases) {
         TConnectEnd endedAtOnce = TConnectEnd::Open;
-        ASSERT_TRUE(probe.Connect(c.address, c.port, endedAtOnce)) << c.port;
+        const uint64_t tag = 70000 + static_cast<uint64_t>(c.port);
+        ASSERT_TRUE(probe.Connect(c.address, c.port, tag, endedAtOnce)) << c.port;
         std::vector<TConnectResult> ended;
         for (int look = 0; look < 20 && ended.empty(); ++look)
             ended = probe.Await(100);
         ASSERT_EQ(1u, ended.size()) << c.port;
         EXPECT_EQ(c.port, ended[0].Port);
+        EXPECT_EQ(tag, ended[0].Tag);
         EXPECT_EQ(c.end, ended[0].End) << AddressText(c.address) << " " << c.port;
     }
     probe.Close();

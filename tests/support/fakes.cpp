@@ -205,18 +205,27 @@ void TFakePortProbe::Close()
     InFlight.clear();
 }
 
-bool TFakePortProbe::Connect(const TNetAddress&, int port, TConnectEnd& endedAtOnce)
+bool TFakePortProbe::Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce)
 {
     Connects.push_back(port);
+    ConnectedHosts.push_back(address);
     ConnectedAt[port] = Now;
+    TagConnectedAt[tag] = Now;
     if (NoRoute) {
         endedAtOnce = TConnectEnd::NoRoute;
         return false;
     }
     auto answer = Answers.find(port);
-    InFlight[port] = answer != Answers.end() ? Now + answer->second.AfterMs
-                     : OpenPorts.count(port) || !Silent ? Now
-                                                        : Never;
+    TFlight flight = {port, Never, OpenPorts.count(port) ? TConnectEnd::Open : TConnectEnd::Closed};
+    if (Respond) {
+        if (std::optional<TAnswer> response = Respond(address, port, Now))
+            flight = {port, Now + response->AfterMs, response->End};
+    } else if (answer != Answers.end()) {
+        flight = {port, Now + answer->second.AfterMs, answer->second.End};
+    } else if (OpenPorts.count(port) || !Silent) {
+        flight.Due = Now;
+    }
+    InFlight[tag] = flight;
     MostInFlight = std::max(MostInFlight, InFlight.size());
     return true;
 }
@@ -226,8 +235,8 @@ std::vector<TConnectResult> TFakePortProbe::Await(int32_t waitMs)
     if (OnAwait)
         OnAwait();
     uint32_t due = Never;
-    for (const auto& [port, at] : InFlight)
-        due = std::min(due, at);
+    for (const auto& [tag, flight] : InFlight)
+        due = std::min(due, flight.Due);
     uint32_t until = Now + static_cast<uint32_t>(std::max(waitMs, 0));
     if (due > until) {
         Now = until;
@@ -236,24 +245,24 @@ std::vector<TConnectResult> TFakePortProbe::Await(int32_t waitMs)
     Now = std::max(Now, due);
     std::vector<TConnectResult> ended;
     for (auto at = InFlight.begin(); at != InFlight.end();) {
-        if (at->second > Now) {
+        if (at->second.Due > Now) {
             ++at;
             continue;
         }
-        auto answer = Answers.find(at->first);
-        TConnectEnd end = answer != Answers.end() ? answer->second.End
-                          : OpenPorts.count(at->first) ? TConnectEnd::Open
-                                                       : TConnectEnd::Closed;
-        ended.push_back({at->first, end});
+        ended.push_back({at->second.Port, at->second.End, at->first});
         at = InFlight.erase(at);
     }
     return ended;
 }
 
-void TFakePortProbe::Abandon(int port)
+void TFakePortProbe::Abandon(uint64_t tag)
 {
-    InFlight.erase(port);
-    AbandonedAt[port] = Now;
+    auto found = InFlight.find(tag);
+    if (found == InFlight.end())
+        return;
+    AbandonedAt[found->second.Port] = Now;
+    TagAbandonedAt[tag] = Now;
+    InFlight.erase(found);
 }
 
 std::string TFakePortProbe::ServiceName(int port)

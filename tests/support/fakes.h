@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -154,9 +155,10 @@ public:
     void Open() override { ++Opens; }
     void Close() override;
     int MaxConnects() override { return Max; }
-    bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) override;
+    bool Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce) override;
     std::vector<TConnectResult> Await(int32_t waitMs) override;
-    void Abandon(int port) override;
+    void Abandon(uint64_t tag) override;
+    TNeighbourRoom Room() override { return NeighbourRoom; }
     uint32_t TickCount() override { return Now; }
     std::string ServiceName(int port) override;
 
@@ -170,6 +172,10 @@ public:
     std::map<int, TAnswer> Answers;
     std::set<int> OpenPorts;
     bool Silent = false;
+    // When set, says how each host's port answers a connect made now
+    // (nothing: never), before the rules above.
+    std::function<std::optional<TAnswer>(const TNetAddress& host, int port, uint32_t now)> Respond;
+    TNeighbourRoom NeighbourRoom;
     // Every connect fails at once, for lack of a route.
     bool NoRoute = false;
     std::map<int, std::string> Services;
@@ -177,8 +183,15 @@ public:
     uint32_t Now = 0;
 
     std::vector<int> Connects;  // ports, in the order connected
-    std::map<int, uint32_t> ConnectedAt, AbandonedAt;
-    std::map<int, uint32_t> InFlight;  // port → when its answer is due (or never)
+    std::vector<TNetAddress> ConnectedHosts;  // beside them
+    std::map<int, uint32_t> ConnectedAt, AbandonedAt;  // by port, the latest
+    std::map<uint64_t, uint32_t> TagConnectedAt, TagAbandonedAt;  // by tag, the latest
+    struct TFlight {
+        int Port;
+        uint32_t Due;  // when its answer is due (or never)
+        TConnectEnd End;
+    };
+    std::map<uint64_t, TFlight> InFlight;  // by tag
     size_t MostInFlight = 0;
     size_t InFlightAtClose = 0;
     std::function<void()> OnAwait;

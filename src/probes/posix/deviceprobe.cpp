@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "connectsockets.h"
+#include "neighbourtable.h"
 #include "core/icmp.h"
 
 namespace {
@@ -41,15 +42,6 @@ const int MostReadsPerLook = 256;
 // 2 000 a second, what a switch's broadcast limits and a busy segment's
 // queues take.
 const uint64_t GapUs = 500;
-// The kernel's limit on the neighbour table (gc_thresh3, for every
-// namespace at once; a namespace other than the first cannot read it) and
-// how an unresolved entry is asked for (mcast_solicit times, retrans_time_ms
-// apart) before it fails and its room may be taken back.
-const char TableLimitFile[] = "/proc/sys/net/ipv4/neigh/default/gc_thresh3";
-const long DefaultTableLimit = 1024;
-const long DefaultSolicitations = 3;
-const long DefaultRetransmitMs = 1000;
-const uint64_t FailGraceUs = 250000;
 const TMac Broadcast = {0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
 
 // A completed connect or a refusal: something answered at the address.
@@ -142,26 +134,12 @@ int OpenArpSocket(int interface)
     return s;
 }
 
-// A number of a sysctl file, or otherwise when it cannot be read or makes
-// no sense. (C's streams: the C++ library's would bring their locales into
-// the program, doubling its size.)
-long SystemNumber(const std::string& path, long otherwise)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "r"), std::fclose);
-    long number = 0;
-    return file && std::fscanf(file.get(), "%ld", &number) == 1 && number > 0 ? number : otherwise;
-}
-
-// Half the table, well within what the kernel holds: the rest is the
-// host's own traffic's and other namespaces'.
+// Half the neighbour table, each address holding its entry while resolved.
 TDevicePace NeighbourTablePace(const std::string& interface)
 {
-    const std::string settings = "/proc/sys/net/ipv4/neigh/" + interface + "/";
     TDevicePace pace;
-    pace.Room = static_cast<size_t>(SystemNumber(TableLimitFile, DefaultTableLimit) / 2);
-    pace.HoldUs = static_cast<uint64_t>(SystemNumber(settings + "mcast_solicit", DefaultSolicitations) *
-                                        SystemNumber(settings + "retrans_time_ms", DefaultRetransmitMs)) * 1000 +
-                  FailGraceUs;
+    pace.Room = NeighbourRoomHosts();
+    pace.HoldUs = static_cast<uint64_t>(NeighbourHoldMs(interface)) * 1000;
     pace.GapUs = GapUs;
     return pace;
 }

@@ -13,18 +13,19 @@
 
 #include "connectsockets.h"
 #include "icmpsocket.h"
+#include "neighbourtable.h"
 #include "probes/sockaddress.h"
 
 namespace {
 
 const char ServiceProtocol[] = "tcp";
 
-int LocalPort(int s)
+sockaddr_storage LocalAddress(int s)
 {
     sockaddr_storage local = {};
     socklen_t length = sizeof local;
     getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
-    return PortOf(local);
+    return local;
 }
 
 // An open port's connection is reset rather than closed: the scan leaves no
@@ -39,12 +40,12 @@ void Reset(int s)
 
 void TPosixPortProbe::Close()
 {
-    for (const auto& [port, s] : inFlight_)
-        close(s);
+    for (const auto& [tag, flight] : inFlight_)
+        close(flight.Socket);
     inFlight_.clear();
 }
 
-bool TPosixPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce)
+bool TPosixPortProbe::Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce)
 {
     endedAtOnce = TConnectEnd::Closed;
     int s = socket(address.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -53,7 +54,7 @@ bool TPosixPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd&
     sockaddr_storage target;
     socklen_t length = ToSocketAddress(address, static_cast<uint16_t>(port), target);
     if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0 || errno == EINPROGRESS) {
-        inFlight_[port] = s;
+        inFlight_[tag] = {s, port, address};
         return true;
     }
     if (IsNoRoute(errno))
@@ -65,39 +66,48 @@ bool TPosixPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd&
 std::vector<TConnectResult> TPosixPortProbe::Await(int32_t waitMs)
 {
     std::vector<pollfd> sockets;
-    std::vector<int> ports;
-    for (const auto& [port, s] : inFlight_) {
-        sockets.push_back({s, POLLOUT, 0});
-        ports.push_back(port);
+    std::vector<uint64_t> tags;
+    for (const auto& [tag, flight] : inFlight_) {
+        sockets.push_back({flight.Socket, POLLOUT, 0});
+        tags.push_back(tag);
     }
     std::vector<TConnectResult> ended;
-    if (sockets.empty() || poll(sockets.data(), sockets.size(), waitMs) <= 0)
+    if (poll(sockets.data(), sockets.size(), waitMs) <= 0)
         return ended;
     std::vector<TCompleted> completed;
     for (size_t i = 0; i < sockets.size(); ++i) {
         if (sockets[i].revents == 0)
             continue;
         int error = PendingError(sockets[i].fd);
-        ended.push_back({ports[i], IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed});
-        if (error == 0)
-            completed.push_back({ended.size() - 1, LocalPort(sockets[i].fd)});
+        const TFlight& flight = inFlight_[tags[i]];
+        ended.push_back({flight.Port, IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed, tags[i]});
+        if (error == 0) {
+            sockaddr_storage local = LocalAddress(sockets[i].fd);
+            completed.push_back({ended.size() - 1, PortOf(local), FromSocketAddress(reinterpret_cast<sockaddr*>(&local)),
+                                 flight.Target});
+        }
     }
     MarkOpen(ended, completed);
     for (const TConnectResult& result : ended) {
         if (result.End == TConnectEnd::Open)
-            Reset(inFlight_[result.Port]);
-        Abandon(result.Port);
+            Reset(inFlight_[result.Tag].Socket);
+        Abandon(result.Tag);
     }
     return ended;
 }
 
-void TPosixPortProbe::Abandon(int port)
+void TPosixPortProbe::Abandon(uint64_t tag)
 {
-    auto found = inFlight_.find(port);
+    auto found = inFlight_.find(tag);
     if (found == inFlight_.end())
         return;
-    close(found->second);
+    close(found->second.Socket);
     inFlight_.erase(found);
+}
+
+TNeighbourRoom TPosixPortProbe::Room()
+{
+    return {NeighbourRoomHosts(), static_cast<uint32_t>(NeighbourHoldMs("default"))};
 }
 
 uint32_t TPosixPortProbe::TickCount()

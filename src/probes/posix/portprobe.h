@@ -14,13 +14,19 @@ public:
     void Open() override {}
     void Close() override;
     int MaxConnects() override { return maxConnects_; }
-    bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) override;
+    bool Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce) override;
     std::vector<TConnectResult> Await(int32_t waitMs) override;
-    void Abandon(int port) override;
+    void Abandon(uint64_t tag) override;
+    TNeighbourRoom Room() override;
     uint32_t TickCount() override;
     std::string ServiceName(int port) override;
 
 private:
+    struct TFlight {
+        int Socket;
+        int Port;
+        TNetAddress Target;
+    };
     int maxConnects_;
-    std::map<int, int> inFlight_;  // sockets by the port connected to
+    std::map<uint64_t, TFlight> inFlight_;  // by tag
 };

@@ -16,6 +16,7 @@
 #include "core/address.h"
 #include "core/echoreply.h"
 #include "icmpservice.h"
+#include "neighbourtable.h"
 #include "synretries.h"
 #include "probes/echo.h"
 
@@ -24,17 +25,6 @@ namespace {
 const size_t DataSize = 32;
 const char DataByte = 0x45;
 const int MostAddresses = 256;
-// "netsh interface ipv4 show global": the neighbour cache holds 256 entries
-// per interface by default, and no call reads the limit: half of it at
-// once, as on Linux, so that the entries of devices found are not pushed
-// out before the table is read. An entry being resolved is
-// solicited three times (RFC 4861's MAX_MULTICAST_SOLICIT), RetransmitTime
-// apart (RETRANS_TIMER, 1 s, unless an administrator set another), then
-// fails and may be reclaimed.
-const size_t NeighbourRoom = 128;
-const uint64_t Solicitations = 3;
-const uint64_t RetransmitMs = 1000;
-const uint64_t FailGraceUs = 250000;
 // A frame every half millisecond at most, as on Linux.
 const uint64_t GapUs = 500;
 // How long past its own timeout the service may take to end a request.
@@ -162,7 +152,7 @@ TDevicePace TWinDeviceProbe::Pace()
 {
     TDevicePace pace;
     pace.Room = NeighbourRoom;
-    pace.HoldUs = Solicitations * RetransmitMs * 1000 + FailGraceUs;
+    pace.HoldUs = NeighbourHoldUs;
     pace.GapUs = GapUs;
     return pace;
 }

@@ -4,9 +4,11 @@
 
 #include "portprobe.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "neighbourtable.h"
 #include "synretries.h"
 #include "probes/sockaddress.h"
 
@@ -16,12 +18,12 @@ const long ConnectEvents = FD_WRITE | FD_CONNECT;
 const char ServiceProtocol[] = "tcp";
 const char ServiceProtocolInCapitals[] = "TCP";
 
-int LocalPort(SOCKET s)
+sockaddr_storage LocalAddress(SOCKET s)
 {
     sockaddr_storage local = {};
     int length = sizeof local;
     getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
-    return PortOf(local);
+    return local;
 }
 
 bool IsNoRoute(int error)
@@ -56,8 +58,8 @@ void TWinPortProbe::Open()
 
 void TWinPortProbe::Close()
 {
-    for (const auto& [port, s] : inFlight_)
-        closesocket(s);
+    for (const auto& [tag, flight] : inFlight_)
+        closesocket(flight.Socket);
     inFlight_.clear();
     CloseSpares();
     WSACloseEvent(event_);
@@ -70,7 +72,7 @@ int TWinPortProbe::MaxConnects()
     return FD_SETSIZE;
 }
 
-bool TWinPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce)
+bool TWinPortProbe::Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce)
 {
     endedAtOnce = TConnectEnd::Closed;
     sockaddr_storage target;
@@ -88,7 +90,7 @@ bool TWinPortProbe::Connect(const TNetAddress& address, int port, TConnectEnd& e
             return false;
         }
     }
-    inFlight_[port] = s;
+    inFlight_[tag] = {s, port, address};
     return true;
 }
 
@@ -163,13 +165,16 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
-    for (const auto& [port, s] : inFlight_) {
-        FD_SET(s, &writable);
-        FD_SET(s, &failed);
+    for (const auto& [tag, flight] : inFlight_) {
+        FD_SET(flight.Socket, &writable);
+        FD_SET(flight.Socket, &failed);
     }
     std::vector<TConnectResult> ended;
-    if (writable.fd_count == 0)
+    if (writable.fd_count == 0) {
+        // "select function": a call with no sockets at all fails (WSAEINVAL).
+        Sleep(static_cast<DWORD>(std::max(waitMs, 0)));
         return ended;
+    }
     timeval limit = SelectTimeout(waitMs);
     if (select(0, nullptr, &writable, &failed, &limit) <= 0)
         return ended;
@@ -181,7 +186,7 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
         ready[writable.fd_array[i]] = true;
     std::vector<TCompleted> completed;
     for (auto flight = inFlight_.begin(); flight != inFlight_.end();) {
-        const auto [port, s] = *flight;
+        const SOCKET s = flight->second.Socket;
         auto found = ready.find(s);
         if (found == ready.end()) {
             ++flight;
@@ -191,9 +196,13 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
         // A failed connect's socket is connected again only after the
         // failures the connect page names; its error, read, is cleared.
         int error = PendingError(s);
-        ended.push_back({port, IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed});
-        if (connected && error == 0)
-            completed.push_back({ended.size() - 1, LocalPort(s)});
+        ended.push_back({flight->second.Port, IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed,
+                         flight->first});
+        if (connected && error == 0) {
+            sockaddr_storage local = LocalAddress(s);
+            completed.push_back({ended.size() - 1, PortOf(local), FromSocketAddress(reinterpret_cast<sockaddr*>(&local)),
+                                 flight->second.Target});
+        }
         if (!connected && MayConnectAgain(error))
             spare_.push_back(s);
         else
@@ -204,13 +213,18 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
     return ended;
 }
 
-void TWinPortProbe::Abandon(int port)
+void TWinPortProbe::Abandon(uint64_t tag)
 {
-    auto found = inFlight_.find(port);
+    auto found = inFlight_.find(tag);
     if (found == inFlight_.end())
         return;
-    closesocket(found->second);
+    closesocket(found->second.Socket);
     inFlight_.erase(found);
+}
+
+TNeighbourRoom TWinPortProbe::Room()
+{
+    return {NeighbourRoom, static_cast<uint32_t>(NeighbourHoldUs / 1000)};
 }
 
 uint32_t TWinPortProbe::TickCount()

@@ -17,13 +17,19 @@ public:
     void Open() override;
     void Close() override;
     int MaxConnects() override;
-    bool Connect(const TNetAddress& address, int port, TConnectEnd& endedAtOnce) override;
+    bool Connect(const TNetAddress& address, int port, uint64_t tag, TConnectEnd& endedAtOnce) override;
     std::vector<TConnectResult> Await(int32_t waitMs) override;
-    void Abandon(int port) override;
+    void Abandon(uint64_t tag) override;
+    TNeighbourRoom Room() override;
     uint32_t TickCount() override;
     std::string ServiceName(int port) override;
 
 private:
+    struct TFlight {
+        SOCKET Socket;
+        int Port;
+        TNetAddress Target;
+    };
     SOCKET NewSocket(int family);
     bool MakeNonBlocking(SOCKET s);
     int PendingError(SOCKET s);
@@ -34,6 +40,6 @@ private:
     std::optional<TWinsockStart> sockets_;
     WSAEVENT event_ = WSA_INVALID_EVENT;
     bool askRetransmissions_ = true;
-    std::map<int, SOCKET> inFlight_;  // by the port connected to
+    std::map<uint64_t, TFlight> inFlight_;  // by tag
     std::vector<SOCKET> spare_;       // sockets of failed connects
 };
