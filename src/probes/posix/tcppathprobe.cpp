@@ -48,6 +48,9 @@ TReplyKind KindOfError(TFamily family, uint8_t type)
 // program looks at its requests at least every frame (16 ms), even when
 // kept from running for a while.
 const uint64_t ResendLeadUs = 100000;
+// A SYN's first retransmission timeout where the system does not say it
+// (RFC 6298 §2.1, as Linux starts).
+const uint64_t InitialRtoUs = 1000000;
 
 // What the system has done with a connect's SYN: sent it again (an answer
 // may then be to either SYN; not known counts as sent again), or how long
@@ -67,7 +70,7 @@ TSynState SynState(int s)
         return state;
     bool counted = length >= offsetof(tcp_info, tcpi_total_retrans) + sizeof info.tcpi_total_retrans;
     state.Resent = info.tcpi_retransmits > 0 || (counted && info.tcpi_total_retrans > 0);
-    state.ResendAfterUs = info.tcpi_rto;
+    state.ResendAfterUs = info.tcpi_rto ? info.tcpi_rto : InitialRtoUs;
     return state;
 }
 
