@@ -51,7 +51,8 @@ const std::vector<TCommandEntry> CommandTable = {
      "loss on the path.\n"
      "With --tcp each request is a TCP connection request to PORT: a router's time\n"
      "exceeded names its hop, and the target's acceptance or reset is its answer;\n"
-     "every connection is reset at once.\n"},
+     "every connection is reset at once. When every router stays silent while the\n"
+     "target answers, the trace says a firewall may be keeping their answers out.\n"},
     {"scanport",
      {"HOST"},
      1,
