@@ -135,6 +135,33 @@ int RunPingCommand(const TRequest& request, TCliSystem& system)
     return Finish(output, request, parameters, console, answered, PingNoRoute);
 }
 
+// Whether every hop short of the target stayed silent while the target
+// answered (answered: each hop's, the target's last).
+bool OnlyTargetAnswered(const std::vector<bool>& answered)
+{
+    return answered.size() > 1 && answered.back() &&
+           std::none_of(answered.begin(), answered.end() - 1, [](bool hop) { return hop; });
+}
+
+std::vector<bool> TraceHopsAnswered(const std::vector<TResultLine>& lines)
+{
+    const std::string silent = HopWord(TReplyKind::ReplyTimedOut);
+    std::vector<bool> answered;
+    for (const TResultLine& line : lines)
+        for (const TField& field : line.Record)
+            if (field.Name == TraceFields[4])
+                answered.push_back(std::get<std::string>(field.Value) != silent);
+    return answered;
+}
+
+std::vector<bool> ReportHopsAnswered(const TPathReport& report)
+{
+    std::vector<bool> answered;
+    for (const THopStats& hop : report.Hops)
+        answered.push_back(hop.Answered);
+    return answered;
+}
+
 // The trace's lines, or the report's, in text, CSV or JSON. A host that
 // does not resolve is said to be unknown and nothing is sent; a trace that
 // cannot have an ICMP socket says why before anything is printed.
@@ -173,6 +200,7 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
     parameters.push_back(FamilyField(AddressText(target)));
     TProbeSession<TPathProbe> paths(probe, target, settings.TimeoutMs);
     TPathEnd end;
+    std::vector<bool> answered;
     if (report) {
         TPathReport found = ReportPath(probe, settings, rounds, pump);
         for (const TResultLine& line : ReportLines(found, target.IsV6()))
@@ -181,8 +209,18 @@ int RunTraceCommand(const TRequest& request, TCliSystem& system)
             output.Note("trace: no answer past hop " + std::to_string(found.SilentAfter) + "; asked " +
                         std::to_string(PathRounds::SilentTail) + " silent hops past it");
         end = found.End;
+        answered = ReportHopsAnswered(found);
     } else {
         end = TracePath(probe, target.Family, settings, output, pump);
+        answered = TraceHopsAnswered(output.Results());
+    }
+    // A TCP trace's routers answer with ICMP errors, which a host's firewall
+    // may keep out while the target's own answer comes in.
+    if (tcp && end == TPathEnd::Target && OnlyTargetAnswered(answered)) {
+        std::string advice = system.TcpPaths.SilentRoutersAdvice(target.IsV6());
+        output.Note("trace: every router stayed silent while the target answered: a firewall may be keeping the "
+                    "routers' answers out" +
+                    (advice.empty() ? "" : "; " + advice));
     }
     return Finish(output, request, parameters, console, end == TPathEnd::Target, end == TPathEnd::NoRoute);
 }

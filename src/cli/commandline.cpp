@@ -53,7 +53,9 @@ const std::vector<TCommandEntry> CommandTable = {
      "exceeded names its hop, and the target's acceptance or reset is its answer;\n"
      "every connection is reset at once. A target that refuses with its own\n"
      "unreachable is reached, its code beside it (OK !X). Each request has its own\n"
-     "source port: a path balanced per flow may show hops of several paths.\n"},
+     "source port: a path balanced per flow may show hops of several paths. When\n"
+     "every router stays silent while the target answers, the trace says a firewall\n"
+     "may be keeping their answers out.\n"},
     {"scanport",
      {"TARGET", "FIRST", "LAST"},
      1,

@@ -20,12 +20,19 @@ namespace {
 
 volatile LONG interrupted = 0;
 
+// The first Ctrl+C stops the run, which prints what it found; a second one
+// goes on to the system's own handler, which ends the program ("HandlerRoutine
+// callback function": FALSE passes the signal to the next handler).
 BOOL WINAPI OnControl(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
-    InterlockedExchange(&interrupted, 1);
-    return TRUE;
+    return InterlockedExchange(&interrupted, 1) == 0;
+}
+
+bool Interrupted()
+{
+    return interrupted != 0;
 }
 
 std::wstring Widened(const std::string& text, UINT codePage)
@@ -76,7 +83,7 @@ public:
         }
         return TConsole::FlushOut(failure);
     }
-    bool Interrupted() const override { return interrupted != 0; }
+    bool Interrupted() const override { return ::Interrupted(); }
     bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
     const char* LineEnd() const override { return "\r\n"; }
     bool TextIsUtf8() const override { return false; }
@@ -134,7 +141,7 @@ int main(int argc, char** argv)
 
     TWinConsole console;
     TWinNetPingProbe ping;
-    TWinPathProbe paths;
+    TWinPathProbe paths(SystemCalls(), Interrupted);
     TWinTcpPathProbe tcpPaths;
     TWinPortProbe ports;
     TWinDeviceProbe devices;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "IdIcmpClient/IdRawHeaders.h"
@@ -62,4 +63,8 @@ class TTcpPathProbe : public TPathProbe {
 public:
     // Before Open: the port connected to.
     virtual void UsePort(uint16_t port) = 0;
+    // Said when every router stayed silent while the target answered: what
+    // lets the routers' answers in where this system's own firewall keeps
+    // them out; none where nothing is known.
+    virtual std::string SilentRoutersAdvice(bool /*v6*/) const { return ""; }
 };

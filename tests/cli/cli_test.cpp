@@ -682,6 +682,34 @@ TEST_F(ConsoleProgram, TraceOverTcpUsesTheTcpProbeAndNamesItsPort)
     EXPECT_TRUE(TJson::parse(console.Out)["parameters"]["port"].is_null());
 }
 
+// A TCP trace whose routers all stay silent while the target answers says
+// that a firewall may be keeping the routers' answers out (a host's firewall
+// that keeps out ICMP errors lets the target's own answer in); not when a
+// router answered, nor for the ICMP trace.
+TEST_F(ConsoleProgram, ATcpTraceWhoseRoutersAllStaySilentSaysAFirewallMayKeepThemOut)
+{
+    const std::string said = "trace: every router stayed silent while the target answered: a firewall may be keeping "
+                             "the routers' answers out";
+    const struct {
+        std::vector<std::string> arguments;
+        bool routerAnswers;
+        bool note;
+    } cases[] = {{{"trace", "target", "--tcp", "--keep-going", "-w", "500"}, false, true},
+                 {{"trace", "target", "--tcp", "--report", "-c", "2", "-w", "500"}, false, true},
+                 {{"trace", "target", "--tcp", "--keep-going", "-w", "500"}, true, false},
+                 {{"trace", "target", "--keep-going", "-w", "500"}, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Shown(c.arguments) + (c.routerAnswers ? "a router answers" : "every router silent"));
+        tcpPaths.Hops.clear();
+        paths.Hops.clear();
+        if (c.routerAnswers)
+            tcpPaths.Hops[1] = {3000, TReplyKind::ReplyTtlExceeded, "10.78.1.2", 64};
+        tcpPaths.Hops[3] = paths.Hops[3] = {3000, TReplyKind::ReplyEcho, "10.78.3.2", 62};
+        EXPECT_EQ(ExitAnswered, Run(c.arguments));
+        EXPECT_EQ(c.note, console.Err.find(said) != std::string::npos) << console.Err;
+    }
+}
+
 // Where reverse DNS has no name, the name a device gave itself: multicast
 // DNS's first, then NetBIOS's, then LLMNR's (those two marked as such),
 // every one of them in CSV and JSON; reverse DNS's first of all. Each

@@ -6,20 +6,32 @@
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
+#include <ws2tcpip.h>
+#include <mstcpip.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "probes/win32/deviceprobe.h"
+#include "probes/win32/icmperrorinfo.h"
 #include "probes/win32/icmpservice.h"
 #include "probes/win32/pathprobe.h"
 #include "probes/win32/portprobe.h"
+#include "probes/win32/tcppathprobe.h"
 #include "support/watchdog.h"
 
 namespace {
 
 const TAddressBytes Nobody = {10, 79, 0, 9};
 const uint32_t NobodyNumber = 0x0A4F0009;
+const TAddressBytes Loopback = {127, 0, 0, 1};
+const uint16_t ClosedPort = 1;
 // A connect to nobody left blocking waits out the whole SYN timeout; an echo
 // request sent synchronously waits out its whole wait: a call that returns
 // within this never did.
@@ -45,11 +57,28 @@ public:
 // What the stand-ins saw and are to answer, reset by each test.
 struct TSeen {
     int FakeSocketError = 0;  // 0: the real SO_ERROR
+    bool SocketErrorFails = false;
     SOCKET AskedForError = INVALID_SOCKET;
     int Waits = 0;
     int Sends = 0;
     HANDLE LastEvent = nullptr;
     bool EventOpenAtClose = false;
+    // The TCP trace's sockets and options.
+    int RawSocketError = WSAEACCES;
+    SOCKET LastStream = INVALID_SOCKET;
+    bool FailOnIcmpTaken = true;
+    std::set<SOCKET> FailingOnIcmp;
+    bool IcmpErrorMet = false;
+    ICMP_ERROR_INFO IcmpError = {};
+    bool AskedForIcmpError = false;
+    int RtoAsks = 0;
+    bool RtoTaken = true;
+    SOCKET RtoSocket = INVALID_SOCKET;
+    UCHAR SynRetransmissions = 0xFF;
+    u_int MostWatched = 0;
+    // An echo request completed later, on a thread of the service's own.
+    DWORD ReturnedWhilePending = 0;
+    std::thread Completion;
 } seen;
 
 HANDLE WINAPI NoEvent(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR)
@@ -135,9 +164,138 @@ long MsSince(std::chrono::steady_clock::time_point start)
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
+// A raw socket refused as a user's is (seen.RawSocketError); the others
+// made, the last stream socket kept in sight.
+SOCKET WSAAPI NoRawSocket(int family, int type, int protocol)
+{
+    if (type == SOCK_RAW) {
+        WSASetLastError(seen.RawSocketError);
+        return INVALID_SOCKET;
+    }
+    SOCKET s = socket(family, type, protocol);
+    if (type == SOCK_STREAM)
+        seen.LastStream = s;
+    return s;
+}
+
+// TCP_FAIL_CONNECT_ON_ICMP_ERROR taken as Windows 10 version 2004 takes it,
+// or refused as older systems and Wine do (WSAENOPROTOOPT).
+int WSAAPI FailOnIcmpOption(SOCKET s, int level, int name, const char* value, int length)
+{
+    if (level != IPPROTO_TCP || name != TCP_FAIL_CONNECT_ON_ICMP_ERROR)
+        return setsockopt(s, level, name, value, length);
+    if (!seen.FailOnIcmpTaken) {
+        WSASetLastError(WSAENOPROTOOPT);
+        return SOCKET_ERROR;
+    }
+    DWORD on = 0;
+    std::memcpy(&on, value, sizeof on);
+    if (length == sizeof on && on)
+        seen.FailingOnIcmp.insert(s);
+    return 0;
+}
+
+// A connect that met an ICMP error, as the option's page says it fails:
+// SO_ERROR is WSAEHOSTUNREACH, TCP_ICMP_ERROR_INFO names the error or, with
+// none met, fails with WSANO_DATA.
+int WSAAPI MetIcmpError(SOCKET s, int level, int name, char* value, int* length)
+{
+    if (level == SOL_SOCKET && name == SO_ERROR) {
+        seen.AskedForError = s;
+        if (seen.SocketErrorFails) {
+            WSASetLastError(WSAENOBUFS);
+            return SOCKET_ERROR;
+        }
+        *reinterpret_cast<int*>(value) = seen.FakeSocketError;
+        *length = sizeof(int);
+        return 0;
+    }
+    if (level == IPPROTO_TCP && name == TCP_ICMP_ERROR_INFO) {
+        seen.AskedForIcmpError = true;
+        if (!seen.IcmpErrorMet || *length < static_cast<int>(sizeof seen.IcmpError)) {
+            WSASetLastError(WSANO_DATA);
+            return SOCKET_ERROR;
+        }
+        std::memcpy(value, &seen.IcmpError, sizeof seen.IcmpError);
+        *length = sizeof seen.IcmpError;
+        return 0;
+    }
+    return getsockopt(s, level, name, value, length);
+}
+
+int WSAAPI SeenRtoIoctl(SOCKET s, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
+                        LPWSAOVERLAPPED overlapped, LPWSAOVERLAPPED_COMPLETION_ROUTINE routine)
+{
+    if (code != SIO_TCP_INITIAL_RTO)
+        return WSAIoctl(s, code, in, inSize, out, outSize, returned, overlapped, routine);
+    ++seen.RtoAsks;
+    if (!seen.RtoTaken) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    seen.RtoSocket = s;
+    seen.SynRetransmissions = static_cast<const TCP_INITIAL_RTO_PARAMETERS*>(in)->MaxSynRetransmissions;
+    return 0;
+}
+
+SOCKADDR_INET InetAddress(const TAddressBytes& address)
+{
+    SOCKADDR_INET inet = {};
+    inet.Ipv4.sin_family = AF_INET;
+    std::memcpy(&inet.Ipv4.sin_addr, address.data(), address.size());
+    return inet;
+}
+
+// The service answers 100 ms later, as a reply from Loopback, returning
+// seen.ReturnedWhilePending meanwhile.
+DWORD WINAPI LaterEcho(HANDLE, HANDLE event, TApcRoutine, PVOID, IPAddr, LPVOID, WORD, PIP_OPTION_INFORMATION,
+                       LPVOID reply, DWORD, DWORD)
+{
+    ++seen.Sends;
+    seen.Completion = std::thread([event, reply] {
+        Sleep(100);
+        auto* record = static_cast<ICMP_ECHO_REPLY*>(reply);
+        std::memcpy(&record->Address, Loopback.data(), Loopback.size());
+        record->Status = IP_SUCCESS;
+        record->Reserved = 1;  // the replies IcmpParseReplies counts
+        SetEvent(event);
+    });
+    SetLastError(ERROR_IO_PENDING);
+    return seen.ReturnedWhilePending;
+}
+
+HANDLE WINAPI ServiceHandle()
+{
+    return IcmpCreateFile();
+}
+
+DWORD WINAPI EndlessEcho6(HANDLE, HANDLE, FARPROC, PVOID, sockaddr_in6*, sockaddr_in6*, LPVOID, WORD,
+                          PIP_OPTION_INFORMATION, LPVOID, DWORD, DWORD)
+{
+    ++seen.Sends;
+    SetLastError(ERROR_IO_PENDING);
+    return 0;
+}
+
+DWORD WINAPI NoReplies(LPVOID, DWORD)
+{
+    SetLastError(IP_REQ_TIMED_OUT);
+    return 0;
+}
+
+bool Stopped()
+{
+    return true;
+}
+
 class Win32Calls : public ::testing::Test {
 protected:
     void SetUp() override { seen = TSeen(); }
+    void TearDown() override
+    {
+        if (seen.Completion.joinable())
+            seen.Completion.join();
+    }
     TWin32Calls calls = SystemCalls();
     TNoPump pump;
 };
@@ -316,6 +474,231 @@ TEST_F(Win32Calls, ARequestNotUnderWayIsNotWaitedFor)
     EXPECT_TRUE(refused.Await(0).empty());
     TWatchdog watchdog(AtOnce, "closing a trace whose request was refused at once");
     refused.Close();
+}
+
+// Awaits the probe's answers until the connect of seen.LastStream has been
+// taken (its socket closed), for a few seconds at most.
+std::vector<THopAnswer> AnswersUntilTaken(TPathProbe& probe)
+{
+    std::vector<THopAnswer> all;
+    for (int look = 0; look < 30 && IsSocket(seen.LastStream); ++look)
+        for (const THopAnswer& answer : probe.Await(100))
+            all.push_back(answer);
+    return all;
+}
+
+// A TCP trace where connects are told the routers' errors and no raw socket
+// may be had (a user's on Windows 10 version 2004 and later).
+class Win32TcpTrace : public Win32Calls {
+protected:
+    void SetUp() override
+    {
+        Win32Calls::SetUp();
+        calls.OpenSocket = NoRawSocket;
+        calls.SetSocketOption = FailOnIcmpOption;
+        calls.GetSocketOption = MetIcmpError;
+    }
+};
+
+// "IPPROTO_TCP socket options": with TCP_FAIL_CONNECT_ON_ICMP_ERROR a
+// connect fails on an ICMP error with WSAEHOSTUNREACH, and
+// TCP_ICMP_ERROR_INFO names its sender, type and code ("ICMP_ERROR_INFO
+// structure"); "WSAGetIcmpErrorInfo function": WSANO_DATA when none came.
+// No administrator is needed: the raw socket is refused here.
+TEST_F(Win32TcpTrace, EachConnectNamesTheIcmpErrorItMet)
+{
+    const TAddressBytes router = {10, 79, 0, 5};
+    const struct {
+        const char* what;
+        bool met;
+        TAddressBytes from;
+        UINT8 type, code;
+        size_t answers;
+        TReplyKind kind;
+    } cases[] = {{"a router's time exceeded", true, router, 11, 0, 1, TReplyKind::ReplyTtlExceeded},
+                 {"the target's port unreachable", true, Loopback, 3, 3, 1, TReplyKind::ReplyUnreachable},
+                 {"a router's admin prohibited", true, router, 3, 13, 1, TReplyKind::ReplyUnreachable},
+                 {"no error named", false, router, 0, 0, 0, TReplyKind::ReplyError}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.FakeSocketError = WSAEHOSTUNREACH;
+        seen.IcmpErrorMet = c.met;
+        seen.IcmpError.srcaddress = InetAddress(c.from);
+        seen.IcmpError.protocol = IPPROTO_ICMP;
+        seen.IcmpError.type = c.type;
+        seen.IcmpError.code = c.code;
+        seen.AskedForIcmpError = false;
+        TWinTcpPathProbe probe(calls);
+        probe.UsePort(ClosedPort);
+        ASSERT_NO_THROW(probe.Open(TNetAddress::V4(Loopback), 2000));
+        ASSERT_EQ(TSendEnd::Sent, probe.Send(7, 3));
+        EXPECT_EQ(1u, seen.FailingOnIcmp.count(seen.LastStream));
+        std::vector<THopAnswer> answers = AnswersUntilTaken(probe);
+        EXPECT_TRUE(seen.AskedForIcmpError);
+        ASSERT_EQ(c.answers, answers.size());
+        if (c.answers) {
+            EXPECT_EQ(7u, answers[0].Probe);
+            EXPECT_EQ(c.kind, answers[0].Kind);
+            EXPECT_EQ(TNetAddress::V4(c.from), answers[0].Source);
+        }
+        probe.Close();
+    }
+}
+
+// "getsockopt function": a failed call fills nothing: a connect whose
+// SO_ERROR could not be read is no answer (it read as a reached target).
+TEST_F(Win32TcpTrace, AnUnreadConnectIsNoAnswer)
+{
+    seen.SocketErrorFails = true;
+    TWinTcpPathProbe probe(calls);
+    probe.UsePort(ClosedPort);
+    probe.Open(TNetAddress::V4(Loopback), 2000);
+    ASSERT_EQ(TSendEnd::Sent, probe.Send(1, 64));
+    EXPECT_TRUE(AnswersUntilTaken(probe).empty());
+    EXPECT_EQ(seen.LastStream, seen.AskedForError);
+    probe.Close();
+}
+
+// "TCP/IP raw sockets": only an administrator may open one (WSAEACCES). Where
+// connects are not told the routers' errors either (older systems, Wine),
+// the trace says why: an administrator is asked for only when the raw
+// socket was refused for want of one; any other failure says its own.
+TEST_F(Win32TcpTrace, WithoutEitherSourceTheTraceSaysWhy)
+{
+    seen.FailOnIcmpTaken = false;
+    const struct {
+        int error;
+        bool administrator;
+    } cases[] = {{WSAEACCES, true}, {WSAEPROTONOSUPPORT, false}, {WSAENOBUFS, false}};
+    for (const auto& c : cases) {
+        seen.RawSocketError = c.error;
+        TWinTcpPathProbe probe(calls);
+        std::string said;
+        try {
+            probe.Open(TNetAddress::V4(Loopback), 2000);
+        } catch (const std::runtime_error& error) {
+            said = error.what();
+        }
+        SCOPED_TRACE(said);
+        EXPECT_EQ(c.administrator, said.find("needs an administrator") != std::string::npos);
+        EXPECT_EQ(c.administrator, said.find("run it from an elevated prompt") != std::string::npos);
+        if (!c.administrator) {
+            EXPECT_NE(std::string::npos, said.find("error " + std::to_string(c.error)));
+        }
+    }
+}
+
+// "SIO_TCP_INITIAL_RTO control code": each connect asks for no SYN
+// retransmission, as the port scan's do, so a refusal reads at once rather
+// than after Windows' 2 s of resent SYNs; a system that refuses the call
+// is not asked again that run.
+TEST_F(Win32TcpTrace, ConnectsAskForNoSynRetransmission)
+{
+    calls.SocketIoctl = SeenRtoIoctl;
+    TWinTcpPathProbe probe(calls);
+    probe.UsePort(ClosedPort);
+    probe.Open(TNetAddress::V4(Nobody), 2000);
+    ASSERT_EQ(TSendEnd::Sent, probe.Send(1, 64));
+    EXPECT_EQ(seen.LastStream, seen.RtoSocket);
+    EXPECT_EQ(TCP_INITIAL_RTO_NO_SYN_RETRANSMISSIONS, seen.SynRetransmissions);
+    probe.Close();
+
+    seen.RtoAsks = 0;
+    seen.RtoTaken = false;
+    probe.Open(TNetAddress::V4(Nobody), 2000);
+    probe.Send(1, 64);
+    probe.Send(2, 64);
+    EXPECT_EQ(1, seen.RtoAsks);
+    probe.Close();
+}
+
+// A request the trace gives up lets its connect go at once: no socket held
+// for the SYN timeout, none left in the sets.
+TEST_F(Win32TcpTrace, AForgottenRequestsConnectIsClosedAtOnce)
+{
+    TWinTcpPathProbe probe(calls);
+    probe.UsePort(80);
+    probe.Open(TNetAddress::V4(Nobody), 2000);
+    ASSERT_EQ(TSendEnd::Sent, probe.Send(5, 64));
+    SOCKET connect = seen.LastStream;
+    ASSERT_TRUE(IsSocket(connect));
+    probe.Send(6, 64);
+    probe.Forget(5);
+    EXPECT_FALSE(IsSocket(connect));
+    EXPECT_TRUE(IsSocket(seen.LastStream));
+    probe.Close();
+}
+
+// The most sockets a wait watched for writing.
+int WSAAPI CountingSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, PTIMEVAL timeout)
+{
+    seen.MostWatched = std::max(seen.MostWatched, writable ? writable->fd_count : 0);
+    return select(count, readable, writable, failed, timeout);
+}
+
+// "select function": a set holds FD_SETSIZE sockets (64 by default) and a
+// socket past it is not watched, silently. Every connect the probe keeps is
+// watched: 100 connects in flight, 100 sockets in the wait's sets.
+TEST_F(Win32Calls, ATcpTraceWatchesEveryConnectItKeeps)
+{
+    const u_int connects = 100;
+    calls.SelectSockets = CountingSelect;
+    TWinTcpPathProbe probe(calls);
+    probe.Open(TNetAddress::V4(Nobody), 5000);
+    for (uint32_t request = 1; request <= connects; ++request)
+        ASSERT_EQ(TSendEnd::Sent, probe.Send(request, 64));
+    EXPECT_TRUE(probe.Await(0).empty());
+    EXPECT_EQ(connects, seen.MostWatched);
+    probe.Close();
+}
+
+// "Icmp6SendEcho2 function": the service does not use the timeout of a
+// request given an event, so it may never end one: an IPv6 trace ends
+// without waiting for its requests, and so does any trace being stopped
+// (Ctrl+C), where it would otherwise wait up to its longest wait and 1 s.
+TEST_F(Win32Calls, ATraceEndsAtOnceWithoutWaitingForRequestsTheServiceMayNeverEnd)
+{
+    calls.Icmp6Create = ServiceHandle;
+    calls.Icmp6Send = EndlessEcho6;
+    calls.Icmp6Parse = NoReplies;
+    TWinPathProbe v6(calls);
+    TNetAddress target;
+    ASSERT_TRUE(ParseAddressLiteral("fd00:79::9", target));
+    v6.Open(target, 8000);
+    ASSERT_EQ(TSendEnd::Sent, v6.Send(1, 1));
+    EXPECT_TRUE(v6.Await(0).empty());
+    {
+        TWatchdog watchdog(AtOnce, "closing an IPv6 trace whose request never ends");
+        v6.Close();
+    }
+    EXPECT_EQ(1, seen.Sends);
+
+    calls.SendEcho = EndlessEcho;
+    TWinPathProbe stopped(calls, Stopped);
+    stopped.Open(TNetAddress::V4(Nobody), 8000);
+    ASSERT_EQ(TSendEnd::Sent, stopped.Send(1, 1));
+    TWatchdog watchdog(AtOnce, "closing a trace stopped by Ctrl+C");
+    stopped.Close();
+}
+
+// "IcmpSendEcho2 function": called with an event, it returns
+// ERROR_IO_PENDING while the request is under way, as its value or as 0
+// with GetLastError: either way the reply is read once the event is
+// signalled, not before.
+TEST_F(Win32Calls, AnEchoRequestUnderWayIsReadInEitherFormOfTheReturn)
+{
+    calls.SendEcho = LaterEcho;
+    for (DWORD returned : {DWORD{ERROR_IO_PENDING}, DWORD{0}}) {
+        SCOPED_TRACE(returned);
+        seen.ReturnedWhilePending = returned;
+        TIcmpService service(calls);
+        service.Open();
+        TIcmpAnswer answer = service.Echo(Nobody, std::vector<char>(32, 0), 0, 2000, pump);
+        EXPECT_EQ(uint32_t{IP_SUCCESS}, answer.Status);
+        EXPECT_EQ(Loopback, answer.Address);
+        seen.Completion.join();
+        service.Close();
+    }
 }
 
 } // namespace

@@ -15,6 +15,13 @@
 #include <cstdint>
 #include <vector>
 
+// The ICMPv6 service's calls, which iphlpapi.dll may lack (Wine's are
+// stubs, and Icmp6ParseReplies is not exported): found at run time.
+using TIcmp6Create = HANDLE(WINAPI*)();
+using TIcmp6SendEcho2 = DWORD(WINAPI*)(HANDLE, HANDLE, FARPROC, PVOID, sockaddr_in6*, sockaddr_in6*, LPVOID, WORD,
+                                       PIP_OPTION_INFORMATION, LPVOID, DWORD, DWORD);
+using TIcmp6ParseReplies = DWORD(WINAPI*)(LPVOID, DWORD);
+
 // The members' names are none of the headers' macros (CreateEvent is one).
 struct TWin32Calls {
     decltype(&::CreateEventA) NewEvent;
@@ -25,6 +32,13 @@ struct TWin32Calls {
     decltype(&::WaitForMultipleObjects) WaitForMultiple;
     decltype(&::IcmpSendEcho2) SendEcho;
     decltype(&::IcmpCloseHandle) CloseService;
+    decltype(&::socket) OpenSocket;
+    decltype(&::setsockopt) SetSocketOption;
+    decltype(&::WSAIoctl) SocketIoctl;
+    decltype(&::select) SelectSockets;
+    TIcmp6Create Icmp6Create;  // null where the system has none
+    TIcmp6SendEcho2 Icmp6Send;
+    TIcmp6ParseReplies Icmp6Parse;
 };
 
 // The system's own calls.

@@ -194,7 +194,7 @@ void TWinDeviceProbe::Connect(uint32_t address, int port)
         return;
     }
     if (askRetransmissions_)
-        askRetransmissions_ = NoSynRetransmissions(s);
+        askRetransmissions_ = NoSynRetransmissions(calls_, s);
     sockaddr_in to = {};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<u_short>(port));

@@ -14,39 +14,6 @@
 
 namespace {
 
-using TCreate = HANDLE(WINAPI*)();
-using TSendEcho2 = DWORD(WINAPI*)(HANDLE, HANDLE, FARPROC, PVOID, sockaddr_in6*, sockaddr_in6*, LPVOID, WORD,
-                                  PIP_OPTION_INFORMATION, LPVOID, DWORD, DWORD);
-using TParseReplies = DWORD(WINAPI*)(LPVOID, DWORD);
-
-struct TCalls {
-    TCreate Create = nullptr;
-    TSendEcho2 SendEcho2 = nullptr;
-    TParseReplies ParseReplies = nullptr;
-    bool Complete() const { return Create && SendEcho2 && ParseReplies; }
-};
-
-template <typename TCall>
-TCall Bound(HMODULE library, const char* name)
-{
-    return reinterpret_cast<TCall>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
-const TCalls& Calls()
-{
-    static const TCalls calls = [] {
-        TCalls found;
-        HMODULE library = GetModuleHandleA("iphlpapi.dll");
-        if (!library)
-            return found;
-        found.Create = Bound<TCreate>(library, "Icmp6CreateFile");
-        found.SendEcho2 = Bound<TSendEcho2>(library, "Icmp6SendEcho2");
-        found.ParseReplies = Bound<TParseReplies>(library, "Icmp6ParseReplies");
-        return found;
-    }();
-    return calls;
-}
-
 // "Icmp6SendEcho2 function": the reply buffer holds an ICMPV6_ECHO_REPLY,
 // the request's data, 8 more bytes for an ICMP error message, and an
 // IO_STATUS_BLOCK.
@@ -64,9 +31,9 @@ const uint32_t CompletionGrace = 2000;
 void TIcmp6Service::Open()
 {
     Close();
-    if (!Calls().Complete())
+    if (!calls_.Icmp6Create || !calls_.Icmp6Send || !calls_.Icmp6Parse)
         throw TNoIcmp6Service("iphlpapi.dll lacks Icmp6CreateFile, Icmp6SendEcho2 or Icmp6ParseReplies");
-    handle_ = Calls().Create();
+    handle_ = calls_.Icmp6Create();
     if (handle_ == INVALID_HANDLE_VALUE)
         throw TNoIcmp6Service("Icmp6CreateFile failed with error " + std::to_string(GetLastError()));
     event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -92,7 +59,7 @@ bool TIcmp6Service::Send(const TNetAddress& destination, const std::vector<char>
     std::memset(&options, 0, sizeof options);
     options.Ttl = hopLimit;
     static char noData = 0;
-    DWORD answers = Calls().SendEcho2(handle_, event, nullptr, nullptr, reinterpret_cast<sockaddr_in6*>(&source),
+    DWORD answers = calls_.Icmp6Send(handle_, event, nullptr, nullptr, reinterpret_cast<sockaddr_in6*>(&source),
                                       reinterpret_cast<sockaddr_in6*>(&target),
                                       data.empty() ? &noData : const_cast<char*>(data.data()),
                                       static_cast<WORD>(data.size()), hopLimit ? &options : nullptr, reply.data(),
@@ -103,7 +70,7 @@ bool TIcmp6Service::Send(const TNetAddress& destination, const std::vector<char>
 
 TIcmp6Answer TIcmp6Service::Read(std::vector<char>& reply)
 {
-    DWORD parsed = Calls().ParseReplies(reply.data(), static_cast<DWORD>(reply.size()));
+    DWORD parsed = calls_.Icmp6Parse(reply.data(), static_cast<DWORD>(reply.size()));
     DWORD failure = GetLastError();
     TEcho6Record record;
     TIcmp6Answer answer;

@@ -1,5 +1,5 @@
 // The system's ICMPv6 service: Icmp6CreateFile, Icmp6SendEcho2 and
-// Icmp6ParseReplies, found in iphlpapi.dll when first asked for, so that a
+// Icmp6ParseReplies, found in iphlpapi.dll at run time (calls.h), so that a
 // system without them (Wine has none) still runs the program and says so.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calls.h"
 #include "core/address.h"
 #include "core/pump.h"
 
@@ -33,6 +34,7 @@ struct TIcmp6Answer {
 
 class TIcmp6Service {
 public:
+    explicit TIcmp6Service(const TWin32Calls& calls = SystemCalls()) : calls_(calls) {}
     ~TIcmp6Service() { Close(); }
     // Throws TNoIcmp6Service when the system has none.
     void Open();
@@ -50,6 +52,7 @@ public:
                       uint32_t timeoutMs, TPump& pump);
 
 private:
+    const TWin32Calls& calls_;
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     HANDLE event_ = nullptr;
     std::vector<char> reply_;

@@ -119,7 +119,11 @@ void TIcmpService::Send(const TAddressBytes& destination, const std::vector<char
                                   data.empty() ? &NoData : const_cast<char*>(data.data()),
                                   static_cast<WORD>(data.size()), ttl ? &options : nullptr, reply_.data(),
                                   static_cast<DWORD>(reply_.size()), timeoutMs);
-    if (answers == 0 && GetLastError() == ERROR_IO_PENDING) {
+    // "IcmpSendEcho2 function": called with an event it returns
+    // ERROR_IO_PENDING while the request is under way; the system may say
+    // so as the return value or, returning 0, through GetLastError. The
+    // reply is read once the event is signalled, in either form.
+    if (answers != 0 || GetLastError() == ERROR_IO_PENDING) {
         if (!WaitPumping(event_, timeoutMs + CompletionGrace, pump)) {
             // Closing the handle cancels the request; the next one gets a new handle.
             Close();

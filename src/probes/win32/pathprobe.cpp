@@ -62,20 +62,38 @@ void TWinPathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
 // "IcmpCloseHandle function" does not say what becomes of requests still
 // pending, nor of the buffers they were given; under Wine a process that
 // ends with requests pending leaves the ICMP service hanging for the next
-// one. The requests given up early (a silent hop, a hop past the target)
-// are let end at their own timeout before the handle is closed.
+// one. The IPv4 requests given up early (a silent hop, a hop past the
+// target) are let end at their own timeout before the handle is closed,
+// unless the program is being stopped. IPv6 requests are not waited for:
+// "Icmp6SendEcho2 function" says the service does not use the timeout of a
+// request given an event, so it may never end one (and Wine has no ICMPv6
+// service to hang).
 void TWinPathProbe::Close()
 {
-    const DWORD until = GetTickCount() + timeoutMs_ + CompletionGrace;
-    for (const auto& request : pending_) {
-        DWORD now = GetTickCount();
-        WaitForSingleObject(request->Event, static_cast<LONG>(until - now) > 0 ? until - now : 0);
-    }
+    if (!target_.IsV6())
+        LetPendingEnd();
     if (service_ != INVALID_HANDLE_VALUE)
         calls_.CloseService(service_);
     service_ = INVALID_HANDLE_VALUE;
     service6_.Close();
     pending_.clear();
+}
+
+// Each pending request waited for in slices, so that Ctrl+C pressed
+// meanwhile ends the wait at once.
+void TWinPathProbe::LetPendingEnd()
+{
+    const LONG slice = 50;
+    const DWORD until = GetTickCount() + timeoutMs_ + CompletionGrace;
+    for (const auto& request : pending_) {
+        DWORD woke = WAIT_TIMEOUT;
+        while (woke == WAIT_TIMEOUT) {
+            LONG left = static_cast<LONG>(until - GetTickCount());
+            if (left <= 0 || Stopping())
+                return;
+            woke = WaitForSingleObject(request->Event, static_cast<DWORD>(left < slice ? left : slice));
+        }
+    }
 }
 
 int TWinPathProbe::MostInFlight()

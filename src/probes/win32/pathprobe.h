@@ -16,7 +16,13 @@
 
 class TWinPathProbe : public TPathProbe {
 public:
-    explicit TWinPathProbe(const TWin32Calls& calls = SystemCalls()) : calls_(calls) {}
+    // stopping tells whether the program is being stopped (Ctrl+C): the
+    // requests still pending are then not waited for.
+    using TStopping = bool (*)();
+    explicit TWinPathProbe(const TWin32Calls& calls = SystemCalls(), TStopping stopping = nullptr)
+        : calls_(calls), service6_(calls), stopping_(stopping)
+    {
+    }
     ~TWinPathProbe() override { Close(); }
     void Open(const TNetAddress& target, int32_t longestWaitMs) override;
     void Close() override;
@@ -35,6 +41,8 @@ private:
         ~TRequest();
     };
     std::vector<THopAnswer> TakeCompleted();
+    bool Stopping() const { return stopping_ && stopping_(); }
+    void LetPendingEnd();
 
     // How the request left, and whether it is under way (one the service
     // refused at once is not).
@@ -45,6 +53,7 @@ private:
     const TWin32Calls& calls_;
     HANDLE service_ = INVALID_HANDLE_VALUE;
     TIcmp6Service service6_;
+    TStopping stopping_;
     TNetAddress target_;
     uint32_t timeoutMs_ = 0;
     std::vector<std::unique_ptr<TRequest>> pending_;

@@ -104,7 +104,7 @@ SOCKET TWinPortProbe::NewSocket(int family)
         return INVALID_SOCKET;
     }
     if (askRetransmissions_)
-        askRetransmissions_ = NoSynRetransmissions(s);
+        askRetransmissions_ = NoSynRetransmissions(calls_, s);
     return s;
 }
 

@@ -1,21 +1,33 @@
+// select's sets hold every connect the probe keeps (the default is 64, and a
+// socket past it is silently not watched); this comes before any Winsock
+// header.
+#define FD_SETSIZE 512
+
 #include "tcppathprobe.h"
 
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include "clock.h"
 #include "core/icmp.h"
+#include "icmperrorinfo.h"
 #include "probes/hops.h"
 #include "probes/sockaddress.h"
+#include "synretries.h"
 
 namespace {
 
-// select's sets hold 64 sockets by default: the raw socket and 63 connects.
-const int MostRequests = FD_SETSIZE - 1;
+// As many requests in flight as the trace through the ICMP service keeps.
+const int MostRequests = 64;
+// The raw socket takes one place in the read set.
+const size_t MostWatched = FD_SETSIZE - 1;
+// A connect older than the longest wait and this is one the trace gave up.
+const uint64_t GivenUpGraceUs = 1000000;
 const size_t DatagramSize = 65536;
-const uint8_t Icmp4TimeExceeded = 11, Icmp6TimeExceeded = 3;
+const uint8_t Icmp4Unreachable = 3, Icmp4TimeExceeded = 11, Icmp6Unreachable = 1, Icmp6TimeExceeded = 3;
 
 socklen_t LengthOf(const sockaddr_storage& address)
 {
@@ -44,23 +56,83 @@ bool SourceFor(const TNetAddress& target, sockaddr_storage& local)
     return found;
 }
 
+std::string NoRouterAnswers(const std::string& why, int error)
+{
+    return "--tcp cannot read the routers' answers here: connects are not told them (Windows 10 version 2004 and "
+           "later tell them) and " +
+           why + " (error " + std::to_string(error) + ")";
+}
+
+TReplyKind KindOfIcmpError(bool v6, uint8_t type)
+{
+    if (type == (v6 ? Icmp6TimeExceeded : Icmp4TimeExceeded))
+        return TReplyKind::ReplyTtlExceeded;
+    if (type == (v6 ? Icmp6Unreachable : Icmp4Unreachable))
+        return TReplyKind::ReplyUnreachable;
+    return TReplyKind::ReplyError;
+}
+
 } // namespace
 
-void TWinTcpPathProbe::Open(const TNetAddress& target, int32_t)
+// "IPPROTO_TCP socket options": Windows 10 version 2004 and later take
+// TCP_FAIL_CONNECT_ON_ICMP_ERROR; older systems (and Wine) refuse it.
+bool TWinTcpPathProbe::ConnectsNameRouters()
+{
+    SOCKET s = calls_.OpenSocket(target_.IsV6() ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET)
+        return false;
+    DWORD on = TRUE;
+    bool taken = calls_.SetSocketOption(s, IPPROTO_TCP, TCP_FAIL_CONNECT_ON_ICMP_ERROR,
+                                        reinterpret_cast<const char*>(&on), sizeof on) == 0;
+    closesocket(s);
+    return taken;
+}
+
+// The raw ICMP socket, bound and non-blocking; or why there is none. Only
+// an administrator may open one ("TCP/IP raw sockets": WSAEACCES).
+std::string TWinTcpPathProbe::OpenRawSocket()
+{
+    const bool v6 = target_.IsV6();
+    raw_ = calls_.OpenSocket(v6 ? AF_INET6 : AF_INET, SOCK_RAW, v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP);
+    if (raw_ == INVALID_SOCKET) {
+        int error = WSAGetLastError();
+        if (error == WSAEACCES)
+            return "--tcp needs an administrator on this Windows: connects are not told the routers' answers "
+                   "(Windows 10 version 2004 and later tell them), and only an administrator may read them on a raw "
+                   "ICMP socket; run it from an elevated prompt";
+        return NoRouterAnswers("the raw ICMP socket was refused", error);
+    }
+    std::string failure;
+    u_long nonBlocking = 1;
+    if (bind(raw_, reinterpret_cast<sockaddr*>(&local_), LengthOf(local_)) != 0)
+        failure = NoRouterAnswers("the raw ICMP socket could not be bound to " +
+                                      AddressText(FromSocketAddress(reinterpret_cast<sockaddr*>(&local_))),
+                                  WSAGetLastError());
+    else if (calls_.IoctlSocket(raw_, FIONBIO, &nonBlocking) != 0)
+        failure = NoRouterAnswers("the raw ICMP socket could not be made non-blocking", WSAGetLastError());
+    if (!failure.empty()) {
+        closesocket(raw_);
+        raw_ = INVALID_SOCKET;
+    }
+    return failure;
+}
+
+void TWinTcpPathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
 {
     Close();
     winsock_.emplace(MAKEWORD(2, 2));
     target_ = target;
-    const bool v6 = target.IsV6();
-    if (!SourceFor(target, local_))
-        throw std::runtime_error("no route to the host");
-    raw_ = socket(v6 ? AF_INET6 : AF_INET, SOCK_RAW, v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP);
-    u_long nonBlocking = 1;
-    if (raw_ == INVALID_SOCKET || bind(raw_, reinterpret_cast<sockaddr*>(&local_), LengthOf(local_)) != 0 ||
-        ioctlsocket(raw_, FIONBIO, &nonBlocking) != 0) {
+    longestWaitUs_ = static_cast<uint64_t>(std::max(longestWaitMs, 0)) * 1000;
+    askRetransmissions_ = true;
+    if (!SourceFor(target, local_)) {
         Close();
-        throw std::runtime_error("--tcp needs an administrator on Windows: the routers' answers are read on a raw "
-                                 "ICMP socket");
+        throw std::runtime_error("no route to the host");
+    }
+    failOnIcmp_ = ConnectsNameRouters();
+    std::string noRawSocket = OpenRawSocket();
+    if (!failOnIcmp_ && raw_ == INVALID_SOCKET) {
+        Close();
+        throw std::runtime_error(noRawSocket);
     }
 }
 
@@ -73,6 +145,7 @@ void TWinTcpPathProbe::Close()
     if (raw_ != INVALID_SOCKET)
         closesocket(raw_);
     raw_ = INVALID_SOCKET;
+    failOnIcmp_ = false;
     winsock_.reset();
 }
 
@@ -81,38 +154,89 @@ int TWinTcpPathProbe::MostInFlight()
     return MostRequests;
 }
 
-// From a port of its own (bound first, so that the port is known before
-// the SYN leaves), with the hop's time-to-live.
-TSendEnd TWinTcpPathProbe::Send(uint32_t probe, int ttl)
+// "Windows Firewall" keeps unsolicited ICMP out unless a rule lets it in:
+// its Core Networking group lets ICMPv6 time exceeded in by default, and
+// has no such rule for ICMPv4.
+std::string TWinTcpPathProbe::SilentRoutersAdvice(bool v6) const
+{
+    if (v6)
+        return "Windows Firewall lets them in by its rule \"Core Networking - Time Exceeded (ICMPv6-In)\": see that "
+               "it is enabled";
+    return "Windows Firewall has no rule for ICMPv4 time exceeded by default; one lets them in (from an elevated "
+           "prompt): netsh advfirewall firewall add rule name=\"Core Networking - Time Exceeded (ICMPv4-In)\" dir=in "
+           "action=allow protocol=icmpv4:11,any";
+}
+
+// A stream socket from a port of its own (bound first, so that the port is
+// known before the SYN leaves), with the hop's time-to-live, that fails on
+// a router's ICMP error where the system can, and does not send its SYN
+// again after a reset: by default Windows does for about 2 s
+// (SIO_TCP_INITIAL_RTO), which would read as a silent target.
+SOCKET TWinTcpPathProbe::NewConnect(int ttl, uint16_t& localPort)
 {
     const bool v6 = target_.IsV6();
-    SOCKET s = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    SOCKET s = calls_.OpenSocket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET)
-        return TSendEnd::Sent;  // lost: its wait tells
-    DWORD hops = HopTtl(ttl);
+        return s;
+    DWORD hops = HopTtl(ttl), on = TRUE;
     u_long nonBlocking = 1;
     sockaddr_storage from = local_, bound = {};
     int boundLength = sizeof bound;
-    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0 ||
-        setsockopt(s, v6 ? IPPROTO_IPV6 : IPPROTO_IP, v6 ? IPV6_UNICAST_HOPS : IP_TTL,
-                   reinterpret_cast<const char*>(&hops), sizeof hops) != 0 ||
+    if (calls_.IoctlSocket(s, FIONBIO, &nonBlocking) != 0 ||
+        calls_.SetSocketOption(s, v6 ? IPPROTO_IPV6 : IPPROTO_IP, v6 ? IPV6_UNICAST_HOPS : IP_TTL,
+                               reinterpret_cast<const char*>(&hops), sizeof hops) != 0 ||
         bind(s, reinterpret_cast<sockaddr*>(&from), LengthOf(from)) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0) {
         closesocket(s);
-        return TSendEnd::Sent;
+        return INVALID_SOCKET;
     }
+    if (askRetransmissions_)
+        askRetransmissions_ = NoSynRetransmissions(calls_, s);
+    if (failOnIcmp_)
+        calls_.SetSocketOption(s, IPPROTO_TCP, TCP_FAIL_CONNECT_ON_ICMP_ERROR, reinterpret_cast<const char*>(&on),
+                               sizeof on);
+    localPort = static_cast<uint16_t>(PortOf(bound));
+    return s;
+}
+
+// Connects the trace no longer waits for are let go: those older than the
+// longest wait, and, should the sets still be full, the oldest (the trace
+// keeps at most MostRequests in flight).
+void TWinTcpPathProbe::MakeRoom()
+{
+    const uint64_t now = NowUs();
+    for (auto connect = connects_.begin(); connect != connects_.end();) {
+        if (now - connect->second.SentUs <= longestWaitUs_ + GivenUpGraceUs) {
+            ++connect;
+            continue;
+        }
+        CloseAtOnce(connect->first);
+        connect = connects_.erase(connect);
+    }
+    while (connects_.size() >= MostWatched) {
+        auto oldest = std::min_element(connects_.begin(), connects_.end(), [](const auto& a, const auto& b) {
+            return a.second.SentUs < b.second.SentUs;
+        });
+        CloseAtOnce(oldest->first);
+        connects_.erase(oldest);
+    }
+}
+
+TSendEnd TWinTcpPathProbe::Send(uint32_t probe, int ttl)
+{
+    MakeRoom();
+    uint16_t localPort = 0;
+    SOCKET s = NewConnect(ttl, localPort);
+    if (s == INVALID_SOCKET)
+        return TSendEnd::Sent;  // lost: its wait tells
     sockaddr_storage to;
     socklen_t length = ToSocketAddress(target_, port_, to);
-    if (connect(s, reinterpret_cast<sockaddr*>(&to), length) == 0) {
-        THopAnswer reached;
-        reached.Probe = probe;
-        reached.Kind = TReplyKind::ReplyEcho;
-        reached.Source = target_;
-        reached.AtUs = NowUs();
-        atOnce_.push_back(reached);
+    const uint64_t sentUs = NowUs();
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), length) == 0 || WSAGetLastError() == WSAECONNREFUSED) {
+        Reached(probe, atOnce_);
         CloseAtOnce(s);
     } else if (WSAGetLastError() == WSAEWOULDBLOCK) {
-        connects_[s] = {probe, static_cast<uint16_t>(PortOf(bound))};
+        connects_[s] = {probe, localPort, sentUs};
     } else {
         int error = WSAGetLastError();
         closesocket(s);
@@ -120,6 +244,26 @@ TSendEnd TWinTcpPathProbe::Send(uint32_t probe, int ttl)
             return TSendEnd::NoRoute;
     }
     return TSendEnd::Sent;
+}
+
+void TWinTcpPathProbe::Forget(uint32_t probe)
+{
+    auto connect = std::find_if(connects_.begin(), connects_.end(),
+                                [probe](const auto& entry) { return entry.second.Probe == probe; });
+    if (connect == connects_.end())
+        return;
+    CloseAtOnce(connect->first);
+    connects_.erase(connect);
+}
+
+void TWinTcpPathProbe::Reached(uint32_t probe, std::vector<THopAnswer>& answers)
+{
+    THopAnswer reached;
+    reached.Probe = probe;
+    reached.Kind = TReplyKind::ReplyEcho;
+    reached.Source = target_;
+    reached.AtUs = NowUs();
+    answers.push_back(reached);
 }
 
 // A time exceeded or unreachable quoting a connect of ours, known by its
@@ -158,51 +302,82 @@ void TWinTcpPathProbe::ReadRouterAnswers(std::vector<THopAnswer>& answers)
     }
 }
 
-// A completed connect, or a refusal: the target answered.
-void TWinTcpPathProbe::TakeConnects(const fd_set& writable, const fd_set& failed, std::vector<THopAnswer>& answers)
+// "getsockopt function": SO_ERROR is the connect's end only when the call
+// succeeded; a failed call tells nothing, and the hop's wait does. A
+// completed connect or a refusal: the target answered. Any other failure,
+// of a connect told to fail on ICMP errors: the error it met, if any.
+void TWinTcpPathProbe::TakeConnect(SOCKET s, uint32_t probe, std::vector<THopAnswer>& answers)
 {
-    for (auto connect = connects_.begin(); connect != connects_.end();) {
-        SOCKET s = connect->first;
-        if (!FD_ISSET(s, &writable) && !FD_ISSET(s, &failed)) {
-            ++connect;
-            continue;
-        }
-        int error = 0, length = sizeof error;
-        getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-        if (error == 0 || error == WSAECONNREFUSED) {
-            THopAnswer reached;
-            reached.Probe = connect->second.Probe;
-            reached.Kind = TReplyKind::ReplyEcho;
-            reached.Source = target_;
-            reached.AtUs = NowUs();
-            answers.push_back(reached);
-        }
-        CloseAtOnce(s);
-        connect = connects_.erase(connect);
+    int error = 0, length = sizeof error;
+    if (calls_.GetSocketOption(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) != 0)
+        return;
+    if (error == 0 || error == WSAECONNREFUSED) {
+        Reached(probe, answers);
+        return;
     }
+    THopAnswer answer;
+    if (failOnIcmp_ && ReadIcmpError(s, probe, answer))
+        answers.push_back(answer);
+}
+
+// "WSAGetIcmpErrorInfo function": TCP_ICMP_ERROR_INFO names the ICMP
+// error met since the last connect, or fails with WSANO_DATA. The page of
+// the option says the connect fails with WSAEHOSTUNREACH; whatever the
+// failure, the error is read, and one of the other family is passed over.
+bool TWinTcpPathProbe::ReadIcmpError(SOCKET s, uint32_t probe, THopAnswer& answer)
+{
+    ICMP_ERROR_INFO info;
+    std::memset(&info, 0, sizeof info);
+    int length = sizeof info;
+    if (calls_.GetSocketOption(s, IPPROTO_TCP, TCP_ICMP_ERROR_INFO, reinterpret_cast<char*>(&info), &length) != 0 ||
+        length < static_cast<int>(sizeof info) ||
+        info.srcaddress.si_family != (target_.IsV6() ? AF_INET6 : AF_INET))
+        return false;
+    answer.Probe = probe;
+    answer.Kind = KindOfIcmpError(target_.IsV6(), info.type);
+    answer.Source = FromSocketAddress(reinterpret_cast<const sockaddr*>(&info.srcaddress));
+    answer.AtUs = NowUs();
+    return true;
 }
 
 // A failed connect shows in the exception set, a completed one in the write
-// set ("select function").
+// set ("select function"). Select refuses sets that are all empty: with
+// nothing to watch, or when it fails, the wait is slept out so that the
+// caller's loop does not spin.
 std::vector<THopAnswer> TWinTcpPathProbe::Await(int32_t waitMs)
 {
     std::vector<THopAnswer> answers;
     answers.swap(atOnce_);
+    const int32_t wait = answers.empty() ? waitMs : 0;
     fd_set readable, writable, failed;
     FD_ZERO(&readable);
     FD_ZERO(&writable);
     FD_ZERO(&failed);
-    FD_SET(raw_, &readable);
+    if (raw_ != INVALID_SOCKET)
+        FD_SET(raw_, &readable);
     for (const auto& connect : connects_) {
         FD_SET(connect.first, &writable);
         FD_SET(connect.first, &failed);
     }
-    timeval wait = SelectTimeout(answers.empty() ? waitMs : 0);
-    if (select(0, &readable, &writable, &failed, &wait) <= 0)
+    timeval timeout = SelectTimeout(wait);
+    int ready = SOCKET_ERROR;
+    if (raw_ != INVALID_SOCKET || !connects_.empty())
+        ready = calls_.SelectSockets(0, &readable, &writable, &failed, &timeout);
+    if (ready == SOCKET_ERROR && wait > 0)
+        Sleep(static_cast<DWORD>(wait));
+    if (ready <= 0)
         return answers;
-    if (FD_ISSET(raw_, &readable))
+    if (raw_ != INVALID_SOCKET && FD_ISSET(raw_, &readable))
         ReadRouterAnswers(answers);
-    TakeConnects(writable, failed, answers);
+    for (auto connect = connects_.begin(); connect != connects_.end();) {
+        if (!FD_ISSET(connect->first, &writable) && !FD_ISSET(connect->first, &failed)) {
+            ++connect;
+            continue;
+        }
+        TakeConnect(connect->first, connect->second.Probe, answers);
+        CloseAtOnce(connect->first);
+        connect = connects_.erase(connect);
+    }
     return answers;
 }
 
