@@ -14,3 +14,4 @@ cc -O2 -o "$build/connect_floor" "$top/bench/connect_floor.c"
 export LANWICK_CLI=$build/lanwick-cli LANWICK_FLOOR=$build/connect_floor LANWICK_TOP=$top
 export LANWICK_HOSTS=$top/bench/hosts LANWICK_TOPOLOGY=$top/bench/cli-jobs.sh
 "$top/tests/rig/netns-run" true
+LANWICK_TOPOLOGY=$top/bench/cli-scan-jobs.sh "$top/tests/rig/netns-run" true

@@ -26,6 +26,9 @@ namespace {
 const char Program[] = "lanwick-cli";
 // Connects a port scan starts between two looks at the console.
 const int PortStepConnects = 64;
+// The host × port pairs a network's scan may ask, each outcome kept: a /24
+// with 16 384 ports, a /16 with 64 (some 50 MB).
+const uint64_t MostPortScanPlaces = uint64_t{1} << 22;
 // How long host waits for a device to name itself.
 const int32_t HostNamesWaitMs = 1000;
 
@@ -325,6 +328,9 @@ int RunPortScanCommand(const TRequest& request, TCliSystem& system)
                           Number("timeout_ms", request.Number("-w"))};
     if (network) {
         TAddressSpan span = ParseAddressSpan("scanport", request.Operands);
+        if ((uint64_t{span.Last} - span.First + 1) * ports.size() > MostPortScanPlaces)
+            throw TUsageError("scanport", "a network's scan asks at most " + std::to_string(MostPortScanPlaces) +
+                                              " host and port pairs (a /24 with 16384 ports, a /16 with 64)");
         hosts = SpanHosts(span);
         parameters.push_back(FamilyField(span.V6 ? "::" : "0.0.0.0"));
         parameters.push_back({"all", request.Has("--all")});

@@ -564,6 +564,10 @@ TEST_F(ConsoleProgram, ScanPortOverANetworkListsEachOpenPortWithItsHost)
 
     EXPECT_EQ(ExitTrouble, Run({"scanport", "LocalHost", "1", "2"}));
     EXPECT_EQ(ExitTrouble, Run({"scanport", "10.78.0.0/15"}));
+    EXPECT_EQ(ExitTrouble, Run({"scanport", "10.78.0.0/16", "-p", "0-64"}));
+    EXPECT_EQ("lanwick-cli: scanport: a network's scan asks at most 4194304 host and port pairs (a /24 with 16384 "
+              "ports, a /16 with 64); see lanwick-cli scanport --help\n",
+              console.Err);
 }
 
 // The addresses from a.b.c.d on, count of them.
