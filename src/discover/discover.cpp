@@ -93,9 +93,9 @@ public:
     void Take(const std::vector<TSighting>& sightings)
     {
         for (const TSighting& seen : sightings) {
+            bool shows = ShowsDevice(seen);
             // A group MAC (broadcast, multicast) is no device's: Windows'
             // table keeps entries of them, and an ARP packet may lie.
-            bool shows = ShowsDevice(seen);
             if (seen.Address < first_ || seen.Address > last_ || (seen.HasMac && IsGroupMac(seen.Mac)) ||
                 (!shows && !found_.count(seen.Address)))
                 continue;

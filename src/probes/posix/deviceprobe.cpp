@@ -209,6 +209,9 @@ void TPosixDeviceProbe::Open(uint32_t first, uint32_t last, int32_t)
         broadcast_ = segment.Broadcast;
         ownMac_ = segment.Mac;
         arp_ = OpenArpSocket(interface_);
+        for (const TNeighbour& neighbour : DumpNeighbours())
+            if (neighbour.State & Netlink::HoldsLinkAddress)
+                resolvedAtOpen_.insert(neighbour.Address);
         if (arp_ < 0)
             pace_ = NeighbourTablePace(segment.Name);
         pace_.AsksAgain = arp_ >= 0;
@@ -250,6 +253,7 @@ void TPosixDeviceProbe::Close()
     connects_.clear();
     atOnce_.clear();
     followedUp_.clear();
+    resolvedAtOpen_.clear();
 }
 
 int TPosixDeviceProbe::MostInFlight()
@@ -450,7 +454,9 @@ void TPosixDeviceProbe::Forget(uint32_t address)
 
 // The kernel's entries that hold a MAC, each with when it was last
 // confirmed, and this machine's own address on the segment; none for the
-// segment's broadcast address.
+// segment's broadcast address. An entry that held no MAC when the run
+// began was resolved during it, by now at the latest: its age, a tick
+// coarse, could put the first addresses' before the run.
 std::vector<TSighting> TPosixDeviceProbe::Neighbours()
 {
     std::vector<TSighting> seen;
@@ -472,7 +478,8 @@ std::vector<TSighting> TPosixDeviceProbe::Neighbours()
         entry.HasMac = true;
         entry.Mac = neighbour.Mac;
         entry.InTable = true;
-        entry.ConfirmedUs = ConfirmedAt(neighbour, now, ticksPerSecond_);
+        bool resolvedSince = !resolvedAtOpen_.count(neighbour.Address) && !(neighbour.State & Netlink::Permanent);
+        entry.ConfirmedUs = resolvedSince ? now : ConfirmedAt(neighbour, now, ticksPerSecond_);
         seen.push_back(entry);
     }
     return seen;

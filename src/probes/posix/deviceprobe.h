@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "icmpsocket.h"
@@ -58,4 +59,5 @@ private:
     TDevicePace pace_;
     long ticksPerSecond_ = 100;  // of the neighbour table's ages (USER_HZ)
     std::map<uint32_t, uint64_t> followedUp_;  // the devices asked over IP after ARP, and when
+    std::set<uint32_t> resolvedAtOpen_;  // the addresses whose entries held a MAC then
 };
