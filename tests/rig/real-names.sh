@@ -19,13 +19,14 @@
 #   10.97.0.255 the broadcast address's permanent entry, as Windows keeps
 #               them
 #
-# The ghosts' entries are planted again whenever the kernel let them go (a
-# run's own requests move a stale entry on to failed), so every run meets
-# them. The interface keeps the kernel's reachable time (30 s): an entry the
-# kernel makes anew counts as confirmed twice that long ago, so a ghost
-# planted again during a run never looks confirmed in it. Each daemon's configuration, pid, state and logs live
-# in $SANDBOX_DIR/realNN; it is stopped with the sandbox. LANWICK_RESOLVED
-# is the folder rig/unpack-resolved unpacked systemd-resolved into.
+# The ghosts' entries are set back to stale whenever a run's own requests
+# moved them on (to delay, probe and then failed), so every run meets them
+# with their MACs; setting an entry stale never counts as confirming it. The
+# interface keeps the kernel's reachable time (30 s): an entry the kernel
+# makes anew counts as confirmed twice that long ago, never during a run.
+# Each daemon's configuration, pid, state and logs live in
+# $SANDBOX_DIR/realNN; it is stopped with the sandbox. LANWICK_RESOLVED is
+# the folder rig/unpack-resolved unpacked systemd-resolved into.
 REAL_NETWORK=10.97.0
 REAL_GHOSTS=(10.97.0.50=02:00:00:00:00:50=stale 10.97.0.51=02:00:00:00:00:51=stale
              10.97.0.60=01:00:5e:00:00:fb=permanent 10.97.0.255=ff:ff:ff:ff:ff:ff=permanent)
@@ -128,13 +129,15 @@ sandbox_background ip netns exec real15 "$SANDBOX_RIG/namer" "$REAL_NETWORK.15" 
 ping -c 1 -W 2 "$REAL_NETWORK.51" >/dev/null || true
 ip -n real link del "p-d0-real51"
 
-# real_keep_ghosts: plants each ghost's entry again once it lost its MAC.
+# real_keep_ghosts: sets each ghost's entry back to its state once a run's
+# requests moved it on (to delay, probe, then failed), before it loses its
+# MAC: every run starts with the ghosts' MACs in the table.
 real_keep_ghosts() {
     local ghost address mac state
     while true; do
         for ghost in "${REAL_GHOSTS[@]}"; do
             IFS== read -r address mac state <<<"$ghost"
-            ip neigh show "$address" dev r0 | grep -q lladdr ||
+            ip neigh show "$address" dev r0 | grep -qi " $state" ||
                 ip neigh replace "$address" lladdr "$mac" dev r0 nud "$state"
         done
         sleep 0.2
