@@ -131,3 +131,4 @@ done
 printf 'Naming sweep of 10.96.0.0/24 (median of %s): lanwick-cli %s ms, nmap -sn -n %s ms (target: no slower)\n' \
     "$RUNS" "$(median "${ours[@]}")" "$(median "${peer[@]}")"
 rm -rf "$work"
+. "$LANWICK_TOP/bench/real-names-jobs.sh"

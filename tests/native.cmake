@@ -76,5 +76,12 @@ lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/ch
 lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
 lanwick_network_test(cli_messy_test SOURCES cli/cli_messy_test.cpp TOPOLOGY cli/messy.sh)
 lanwick_network_test(cli_discover_test SOURCES cli/cli_discover_test.cpp TOPOLOGY cli/lans.sh)
+lanwick_network_test(cli_real_names_test SOURCES cli/cli_real_names_test.cpp TOPOLOGY cli/real-lans.sh)
+add_dependencies(cli_real_names_test unpacked_resolved)
+set_property(TEST cli_real_names_test APPEND PROPERTY ENVIRONMENT "LANWICK_RESOLVED=${LANWICK_RESOLVED}")
+# The neighbour table is one for every namespace: sweeps that fill it, or
+# that count on its ghosts, run one at a time.
+set_tests_properties(cli_real_names_test cli_discover_test PROPERTIES RESOURCE_LOCK neighbour_table)
+set_tests_properties(cli_real_names_test PROPERTIES TIMEOUT 300)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)

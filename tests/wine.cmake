@@ -67,6 +67,12 @@ lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERV
     TOPOLOGY cli/topology.sh)
 lanwick_test(cli_wine_path_test SOURCES cli/cli_wine_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_test(cli_wine_discover_test SOURCES cli/cli_wine_discover_test.cpp TOPOLOGY cli/lans.sh TIMEOUT 240)
+lanwick_test(cli_wine_real_names_test SOURCES cli/cli_wine_real_names_test.cpp TOPOLOGY cli/real-lans.sh
+    TIMEOUT 300)
+add_dependencies(cli_wine_real_names_test unpacked_resolved)
+set_property(TEST cli_wine_real_names_test APPEND PROPERTY ENVIRONMENT "LANWICK_RESOLVED=${LANWICK_RESOLVED}")
+# The neighbour table is one for every namespace (see native.cmake).
+set_tests_properties(cli_wine_real_names_test cli_wine_discover_test PROPERTIES RESOURCE_LOCK neighbour_table)
 lanwick_test(cli_wine_ipv6_test SOURCES cli/cli_wine_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)
 

@@ -21,8 +21,9 @@
 #
 # The ghosts' entries are planted again whenever the kernel let them go (a
 # run's own requests move a stale entry on to failed), so every run meets
-# them. This sandbox's entries go stale within about a second, as most of a
-# real LAN's table is. Each daemon's configuration, pid, state and logs live
+# them. The interface keeps the kernel's reachable time (30 s): an entry the
+# kernel makes anew counts as confirmed twice that long ago, so a ghost
+# planted again during a run never looks confirmed in it. Each daemon's configuration, pid, state and logs live
 # in $SANDBOX_DIR/realNN; it is stopped with the sandbox. LANWICK_RESOLVED
 # is the folder rig/unpack-resolved unpacked systemd-resolved into.
 REAL_NETWORK=10.97.0
@@ -31,7 +32,6 @@ REAL_GHOSTS=(10.97.0.50=02:00:00:00:00:50=stale 10.97.0.51=02:00:00:00:00:51=sta
 
 sandbox_switch real
 sandbox_port real - r0 "$REAL_NETWORK.1/24"
-sysctl -qw net.ipv4.neigh.r0.base_reachable_time_ms=500
 for number in 10 11 12 13 14 15 51; do
     sandbox_host "real$number"
     sandbox_port real "real$number" d0 "$REAL_NETWORK.$number/24" "02:00:00:00:00:$number"
@@ -123,8 +123,9 @@ sandbox_background ip netns exec real13 "$SANDBOX_RIG/namer" "$REAL_NETWORK.13" 
 sandbox_background ip netns exec real14 "$SANDBOX_RIG/namer" "$REAL_NETWORK.14" --mdns 'printer-v1\.2.local'
 sandbox_background ip netns exec real15 "$SANDBOX_RIG/namer" "$REAL_NETWORK.15" --mdns sleepy-phone.local --late-ms 450
 
-# The device that left: it answered, then its cable was pulled.
-ping -c 1 -W 1 "$REAL_NETWORK.51" >/dev/null
+# The device that left: it answered, then its cable was pulled (should the
+# answer come too late, the entry is planted as the others are).
+ping -c 1 -W 2 "$REAL_NETWORK.51" >/dev/null || true
 ip -n real link del "p-d0-real51"
 
 # real_keep_ghosts: plants each ghost's entry again once it lost its MAC.
