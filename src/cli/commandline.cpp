@@ -94,15 +94,16 @@ const std::vector<TCommandEntry> CommandTable = {
      "device that showed itself is listed in address order\n"
      "with its MAC and vendor (on this machine's network), how it was seen, its\n"
      "first answer's round trip and its name: reverse DNS's, else the one it gives\n"
-     "itself by multicast DNS, NetBIOS or LLMNR. NETWORK, FIRST and LAST as scanip\n"
-     "takes them (IPv4 only, a /16 at most).\n"},
+     "itself by multicast DNS, NetBIOS or LLMNR, asked as it shows itself and\n"
+     "waited for TIMEOUT_MS from then. NETWORK, FIRST and LAST as scanip takes\n"
+     "them (IPv4 only, a /16 at most).\n"},
     {"host",
      {"NAME_OR_ADDRESS"},
      1,
      {Only4, Only6},
      "Gives the address of a name (its first IPv4 address, else its IPv6 one), or\n"
      "the name of an IPv4 or IPv6 address: reverse DNS's, else, for IPv4, the one\n"
-     "the device gives itself.\n"},
+     "the device gives itself, waited for a second.\n"},
 };
 
 const std::vector<TOptionEntry> GlobalTable = {

@@ -354,6 +354,10 @@ std::optional<uint64_t> TOwnNaming::AskWhatIsDue()
 
 void TOwnNaming::Step()
 {
+    uint64_t now = probe_.NowUs();
+    if (steppedUs_ && now < *steppedUs_ + FrameMs * 1000)
+        return;
+    steppedUs_ = now;
     Take(probe_.Await(0));
     AskWhatIsDue();
 }

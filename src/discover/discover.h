@@ -50,7 +50,9 @@ public:
     TOwnNaming(TNameProbe& probe, int32_t waitMs) : probe_(probe), waitUs_(static_cast<uint64_t>(waitMs) * 1000) {}
     // Asks the address every way, once.
     void Ask(uint32_t address);
-    // Takes the answers that came, and asks again what is due.
+    // Takes the answers that came, and asks again what is due; at most
+    // once a frame (a sweep's steps come far more often, and each look at
+    // the sockets costs a call to the system).
     void Step();
     // Asks the devices not asked yet, then waits until each device asked
     // has answered every way or its wait has passed; ends sooner when the
@@ -75,6 +77,7 @@ private:
     std::optional<uint64_t> AskWhatIsDue();
     TNameProbe& probe_;
     uint64_t waitUs_;
+    std::optional<uint64_t> steppedUs_;
     std::map<uint32_t, TAsked> asked_;
 };
 

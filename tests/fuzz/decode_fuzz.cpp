@@ -91,13 +91,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (bytes && ReadTcpQuote(TFamily::V6, bytes, datagram.size(), quote) && datagram.size() < 8 + 40 + 8)
         std::abort();
 
-    // The answers of devices that name themselves: a name read is a name
-    // DNS allows, never longer; the workstation's NetBIOS name is 15
-    // characters at most. (A pointer loop would not end: the fuzzer's
-    // timeout tells.)
+    // The answers of devices that name themselves: a name read is in a DNS
+    // name's presentation form (a backslash only before a backslash or a
+    // dot) and one DNS allows, never longer once its escapes are taken
+    // back; the workstation's NetBIOS name is 15 characters at most; an
+    // LLMNR answer taken is a PTR answer without the T bit. (A pointer loop
+    // would not end: the fuzzer's timeout tells.)
     std::string name;
-    if (bytes && ReadPtrAnswer(bytes, datagram.size(), identifier, "4.3.2.1.in-addr.arpa", name) &&
-        (name.empty() || name.size() > 254))
+    if (bytes && ReadPtrAnswer(bytes, datagram.size(), identifier, "4.3.2.1.in-addr.arpa", name)) {
+        size_t bytesOfName = 0;
+        for (size_t at = 0; at < name.size(); ++at, ++bytesOfName)
+            if (name[at] == '\\' && (++at == name.size() || (name[at] != '\\' && name[at] != '.')))
+                std::abort();
+        if (bytesOfName == 0 || bytesOfName > 254)
+            std::abort();
+    }
+    std::string own;
+    if (bytes && ReadOwnNameAnswer(TNameWay::Llmnr, bytes, datagram.size(), identifier, 0x01020304, own) &&
+        (!ReadPtrAnswer(bytes, datagram.size(), identifier, "4.3.2.1.in-addr.arpa", name) || (bytes[2] & 0x01)))
         std::abort();
     if (bytes && ReadNodeStatusName(bytes, datagram.size(), identifier, name) && (name.empty() || name.size() > 15))
         std::abort();
