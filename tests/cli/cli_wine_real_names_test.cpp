@@ -5,6 +5,7 @@
 // groups), and on a segment of 150 devices (rig/crowd.sh): names read off
 // the wire go out as they came, UTF-8 intact.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,19 @@
 #include "support/support.h"
 
 namespace {
+
+// The text output, as every console program's on Windows, is in the ANSI
+// code page (the console shows it through WriteConsoleW); JSON is UTF-8.
+std::string InSystemCodePage(const std::string& utf8)
+{
+    int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(wide), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &text[0], wide);
+    int size = WideCharToMultiByte(CP_ACP, 0, text.data(), wide, nullptr, 0, nullptr, nullptr);
+    std::string system(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), wide, &system[0], size, nullptr, nullptr);
+    return system;
+}
 
 // avahi's multicast DNS name (UTF-8 intact), nmbd's NetBIOS name,
 // resolved's LLMNR name, and the labels holding a backslash or a dot in a
@@ -26,14 +40,14 @@ TEST(RealNamesUnderWine, DiscoverNamesEveryDeviceAndListsNoGhost)
     EXPECT_EQ(RealAnswering(), AddressesOf(ResultsByAddress(run.Out))) << "ghosts listed";
 }
 
-// The text: each name in the last column, as the JSON has it, NetBIOS's
-// and LLMNR's marked.
+// The text: each name in the last column, as the JSON has it (in the
+// system's code page), NetBIOS's and LLMNR's marked.
 TEST(RealNamesUnderWine, DiscoverTextShowsEachName)
 {
     TCliRun run = RunCli(std::string("discover ") + RealNetwork);
     ASSERT_EQ(0u, run.Status) << run.Err;
     for (const auto& [address, expected] : RealDevices)
-        EXPECT_NE(std::string::npos, run.Out.find(std::string("  ") + expected.shown + "\r\n"))
+        EXPECT_NE(std::string::npos, run.Out.find("  " + InSystemCodePage(expected.shown) + "\r\n"))
             << address << "\n" << run.Out;
 }
 
@@ -45,7 +59,7 @@ TEST(RealNamesUnderWine, HostNamesEachDevice)
     for (const auto& [address, name] : shown) {
         TCliRun run = RunCli("host " + address);
         EXPECT_EQ(0u, run.Status) << address << ": " << run.Err;
-        EXPECT_EQ(name + "\r\n", run.Out) << address;
+        EXPECT_EQ(InSystemCodePage(name) + "\r\n", run.Out) << address;
     }
 }
 
