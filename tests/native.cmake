@@ -76,5 +76,8 @@ lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/ch
 lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
 lanwick_network_test(cli_messy_test SOURCES cli/cli_messy_test.cpp TOPOLOGY cli/messy.sh)
 lanwick_network_test(cli_discover_test SOURCES cli/cli_discover_test.cpp TOPOLOGY cli/lans.sh)
+# Its wide sweeps fill the kernel's neighbour table, which every network
+# namespace shares: the traces and pings of a test beside it would starve.
+set_tests_properties(cli_discover_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)

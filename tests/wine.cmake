@@ -67,6 +67,9 @@ lanwick_test(cli_wine_test SOURCES cli/cli_wine_test.cpp HOSTS ScanIP/hosts SERV
     TOPOLOGY cli/topology.sh)
 lanwick_test(cli_wine_path_test SOURCES cli/cli_wine_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_test(cli_wine_discover_test SOURCES cli/cli_wine_discover_test.cpp TOPOLOGY cli/lans.sh TIMEOUT 240)
+# Its wide sweep fills the kernel's neighbour table, which every network
+# namespace shares: the traces and pings of a test beside it would starve.
+set_tests_properties(cli_wine_discover_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_test(cli_wine_ipv6_test SOURCES cli/cli_wine_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)
 
