@@ -196,15 +196,16 @@ TEST(ConsoleErrors, EachIsSaidAtOnceWithStatus2)
     AllowUnprivilegedPing();
 
     // The sandbox has no route to 10.1.0.0: every send and connect is
-    // refused at once.
+    // refused at once, in less than one wait (however slowly a busy
+    // machine starts the program: 2 s was seen).
     TProcessRun run = RunCli({"ping", "10.1.2.3", "-n", "2", "-w", "5000"});
     EXPECT_EQ(2, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.Ms, 5000);
     EXPECT_EQ("10.1.2.3          0       0      ERROR (11002)", SplitLines(run.Out)[1]);
     EXPECT_EQ("lanwick-cli: ping: 10.1.2.3: no route to the host\n", run.Err);
     run = RunCli({"trace", "10.1.2.3"});
     EXPECT_EQ(2, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.Ms, 5000);
     EXPECT_EQ("0.0.0.0          |0     UNREACHABLE", Hop(SplitLines(run.Out)[1]));
     run = RunCli({"scanport", "10.1.2.3"});
     EXPECT_EQ(2, run.Status);
@@ -226,7 +227,7 @@ TEST(ConsoleInterrupt, CtrlCEndsTheRunAtOnceWithWhatWasFound)
     options.InterruptAfterMs = 300;
     TProcessRun run = RunCli({"ping", SilentHost, "-n", "256", "-w", "10000"}, options);
     EXPECT_EQ(130, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.MsAfterInterrupt, 1000);
     EXPECT_EQ("IP                Bytes   RTT    Satus\n\nPackets: sent 0, received 0, lost 0 (0% loss)\n", run.Out);
     EXPECT_EQ("lanwick-cli: stopped\n", run.Err);
 
@@ -245,7 +246,7 @@ TEST(ConsoleInterrupt, CtrlCEndsTheRunAtOnceWithWhatWasFound)
     options.InterruptAfterMs = 300;
     run = RunCli({"scanport", SilentHost, "-w", "10000"}, options);
     EXPECT_EQ(130, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.MsAfterInterrupt, 1000);
 }
 
 // The router after the first hop of 10.78.7.2 sends no time-exceeded answer.
