@@ -88,5 +88,8 @@ set_property(TEST cli_real_names_test APPEND PROPERTY ENVIRONMENT "LANWICK_RESOL
 # that count on its ghosts, run one at a time.
 set_tests_properties(cli_real_names_test cli_discover_test PROPERTIES RESOURCE_LOCK neighbour_table)
 set_tests_properties(cli_real_names_test PROPERTIES TIMEOUT 300)
+# Its wide sweeps fill the kernel's neighbour table, which every network
+# namespace shares: the traces and pings of a test beside it would starve.
+set_tests_properties(cli_discover_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)

@@ -75,6 +75,9 @@ add_dependencies(cli_wine_real_names_test unpacked_resolved)
 set_property(TEST cli_wine_real_names_test APPEND PROPERTY ENVIRONMENT "LANWICK_RESOLVED=${LANWICK_RESOLVED}")
 # The neighbour table is one for every namespace (see native.cmake).
 set_tests_properties(cli_wine_real_names_test cli_wine_discover_test PROPERTIES RESOURCE_LOCK neighbour_table)
+# Its wide sweep fills the kernel's neighbour table, which every network
+# namespace shares: the traces and pings of a test beside it would starve.
+set_tests_properties(cli_wine_discover_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_test(cli_wine_ipv6_test SOURCES cli/cli_wine_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)
 

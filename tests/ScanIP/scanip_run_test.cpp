@@ -30,6 +30,8 @@ protected:
         BindIPScanTab({prefix, first, last, start, stop, label, progress, list, pump});
     }
 
+    // A run that waits for ever (for a lookup that never begins) fails
+    // here, not at the test runner's limit.
     std::vector<std::string> Scan(const char* prefixText, const char* firstText, const char* lastText)
     {
         prefix.Text = prefixText;
@@ -37,6 +39,7 @@ protected:
         last.Text = lastText;
         resolver.ClearAsked();
         progress.Positions.clear();
+        TWatchdog watchdog(std::chrono::seconds(10), std::string("a scan of ") + prefixText);
         RunIPScan();
         return list.Texts();
     }
@@ -124,10 +127,18 @@ TEST_F(IPScanRun, StopEndsTheScanAfterTheCurrentAddressWithoutWaitingForLookupsA
     std::set<std::string> ahead;
     for (int n = 4; n <= 255; ++n)
         ahead.insert("127.0.0." + std::to_string(n));
-    resolver.Hold(ahead);
-    // A slow first answer: the lookups ahead go out many at once.
-    resolver.DelayMs["127.0.0.1"] = 20;
-    pump.OnPump = [this] {
+    // A slow first answer, given only once the run has waited a frame for
+    // it (its second pump; the first comes before it asks): the lookups
+    // ahead go out many at once. An answer slow by the clock alone could
+    // come before a busy machine let the run see it was slow, and two
+    // workers held on .4 and .5 would never ask .10.
+    std::set<std::string> held = ahead;
+    held.insert("127.0.0.1");
+    resolver.Hold(held);
+    int firstPumps = 0;
+    pump.OnPump = [&, this] {
+        if (label.Text == "Current IP: 127.0.0.1" && ++firstPumps == 2)
+            resolver.Hold(ahead);
         if (label.Text == "Current IP: 127.0.0.3") {
             resolver.AwaitAsked("127.0.0.10");
             StopIPScan();

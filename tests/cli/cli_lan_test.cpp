@@ -68,7 +68,7 @@ TEST_F(ConsoleLan, CtrlCDuringALookupEndsAtOnceAndClaimsNothing)
                                                {"host", "10.77.2.5"}, {"ping", "nas.lan.test"}}) {
         TProcessRun run = RunCli(arguments, options);
         EXPECT_EQ(130, run.Status) << arguments[1];
-        EXPECT_LT(run.Ms, 1000) << arguments[1];
+        EXPECT_LT(run.MsAfterInterrupt, 1000) << arguments[1];
         EXPECT_EQ("", run.Out) << arguments[1];
         EXPECT_EQ("lanwick-cli: stopped\n", run.Err) << arguments[1];
     }

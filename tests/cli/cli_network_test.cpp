@@ -12,8 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
+#include "core/icmp.h"
 #include "support/process.h"
 
 namespace {
@@ -104,6 +107,68 @@ TEST(ConsolePing, AnswersTimeoutsAndErrorsAsTheTabShowsThemAndASummary)
     EXPECT_EQ("lanwick-cli: scanport: 10.78.9.9: no route to the host\n", run.Err);
 }
 
+// Another pinger of the same target, beside ours, with the same sequence
+// numbers: a raw socket reads every echo reply that comes to this host,
+// and only those with our identifier answer us. The target answers the
+// other pinger (from 10.78.10.3) and drops our requests.
+class TOtherPinger {
+public:
+    TOtherPinger() : socket_(socket(AF_INET, SOCK_RAW, IPPROTO_ICMP))
+    {
+        sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, "10.78.10.3", &from.sin_addr);
+        if (socket_ < 0 || bind(socket_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+            ADD_FAILURE() << "no raw ICMP socket from 10.78.10.3";
+        thread_ = std::thread([this] { Ping(); });
+    }
+    ~TOtherPinger()
+    {
+        stop_ = true;
+        thread_.join();
+        close(socket_);
+    }
+    int Answers() const { return answers_; }
+
+private:
+    // Sequences 0 to 3, each every 10 ms, and the answers counted.
+    void Ping()
+    {
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        inet_pton(AF_INET, "10.78.10.2", &to.sin_addr);
+        while (!stop_) {
+            for (uint16_t sequence = 0; sequence < 4; ++sequence) {
+                std::vector<uint8_t> request = EchoRequest(TFamily::V4, Identifier, sequence, 8, 0);
+                sendto(socket_, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            uint8_t datagram[1500];
+            ssize_t got;
+            TIcmpFields fields;
+            while ((got = recv(socket_, datagram, sizeof datagram, MSG_DONTWAIT)) > 0)
+                if (ReadIcmp4Datagram(datagram, static_cast<size_t>(got), fields) && fields.Type == IcmpType::EchoReply &&
+                    fields.Identifier == Identifier)
+                    ++answers_;
+        }
+    }
+
+    static constexpr uint16_t Identifier = 0x4c57;
+    int socket_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answers_{0};
+    std::thread thread_;
+};
+
+TEST(ConsolePing, AnotherPingersRepliesAreNotOurs)
+{
+    TOtherPinger other;
+    TProcessRun run = RunCli({"ping", "10.78.10.2", "-n", "3", "-w", "300"});
+    EXPECT_EQ(1, run.Status);
+    EXPECT_EQ("Packets: sent 3, received 0, lost 3 (100% loss)", SplitLines(run.Out).back());
+    EXPECT_GT(other.Answers(), 0) << "the target answered nobody";
+}
+
 // What went wrong is said at once on the error stream, with status 2: a name
 // that does not exist, no permission for ICMP, no route to the target,
 // output that cannot be written.
@@ -131,15 +196,16 @@ TEST(ConsoleErrors, EachIsSaidAtOnceWithStatus2)
     AllowUnprivilegedPing();
 
     // The sandbox has no route to 10.1.0.0: every send and connect is
-    // refused at once.
+    // refused at once, in less than one wait (however slowly a busy
+    // machine starts the program: 2 s was seen).
     TProcessRun run = RunCli({"ping", "10.1.2.3", "-n", "2", "-w", "5000"});
     EXPECT_EQ(2, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.Ms, 5000);
     EXPECT_EQ("10.1.2.3          0       0      ERROR (11002)", SplitLines(run.Out)[1]);
     EXPECT_EQ("lanwick-cli: ping: 10.1.2.3: no route to the host\n", run.Err);
     run = RunCli({"trace", "10.1.2.3"});
     EXPECT_EQ(2, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.Ms, 5000);
     EXPECT_EQ("0.0.0.0          |0     UNREACHABLE", Hop(SplitLines(run.Out)[1]));
     run = RunCli({"scanport", "10.1.2.3"});
     EXPECT_EQ(2, run.Status);
@@ -161,7 +227,7 @@ TEST(ConsoleInterrupt, CtrlCEndsTheRunAtOnceWithWhatWasFound)
     options.InterruptAfterMs = 300;
     TProcessRun run = RunCli({"ping", SilentHost, "-n", "256", "-w", "10000"}, options);
     EXPECT_EQ(130, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.MsAfterInterrupt, 1000);
     EXPECT_EQ("IP                Bytes   RTT    Satus\n\nPackets: sent 0, received 0, lost 0 (0% loss)\n", run.Out);
     EXPECT_EQ("lanwick-cli: stopped\n", run.Err);
 
@@ -180,7 +246,7 @@ TEST(ConsoleInterrupt, CtrlCEndsTheRunAtOnceWithWhatWasFound)
     options.InterruptAfterMs = 300;
     run = RunCli({"scanport", SilentHost, "-w", "10000"}, options);
     EXPECT_EQ(130, run.Status);
-    EXPECT_LT(run.Ms, 1000);
+    EXPECT_LT(run.MsAfterInterrupt, 1000);
 }
 
 // The router after the first hop of 10.78.7.2 sends no time-exceeded answer.

@@ -21,6 +21,14 @@ namespace {
 
 using TJson = nlohmann::json;
 
+std::string Shown(const std::vector<std::string>& arguments)
+{
+    std::string shown;
+    for (const std::string& word : arguments)
+        shown += "[" + word + "] ";
+    return shown;
+}
+
 class ConsoleProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,11 +41,15 @@ protected:
         ports.OpenPorts = {22, 80};
         ports.Services = {{22, "ssh"}, {80, "http"}};
     }
+    // A run on the fake clocks that never ends fails here, not at the test
+    // runner's limit: the discover, names and trace runs these tests start
+    // come before the fixtures of their own.
     int Run(std::vector<std::string> arguments)
     {
         console.Out.clear();
         console.Err.clear();
         TCliSystem system = {console, sharedResolver, ping, paths, tcpPaths, ports, devices, names, VendorFiles};
+        TWatchdog watchdog(std::chrono::seconds(10), "lanwick-cli " + Shown(arguments) + "on the fake probes");
         return RunConsoleProgram(arguments, system);
     }
     TFakeConsole console;
@@ -51,14 +63,6 @@ protected:
     TFakeNameProbe names;
     std::vector<std::string> VendorFiles;
 };
-
-std::string Shown(const std::vector<std::string>& arguments)
-{
-    std::string shown;
-    for (const std::string& word : arguments)
-        shown += "[" + word + "] ";
-    return shown;
-}
 
 TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAndStatus2)
 {
@@ -189,6 +193,32 @@ TEST_F(ConsoleProgram, TheTextOutputIsTheTabsLinesAndAPingSummary)
     EXPECT_EQ("127.0.0.1\n", console.Out);
     EXPECT_EQ(ExitAnswered, Run({"host", " 127.0.0.1 "}));
     EXPECT_EQ("localhost\n", console.Out);
+}
+
+// The average round trip is rounded to the nearest millisecond, as the
+// shortest and longest are whole: 1 and 2 ms make 2 (1.5 rounded), 1, 1
+// and 2 make 1 (1.33), in the text and in JSON alike.
+TEST_F(ConsoleProgram, ThePingSummarysAverageIsRounded)
+{
+    const struct {
+        std::vector<uint32_t> rtts;
+        int average;
+    } cases[] = {{{1, 2}, 2}, {{1, 1, 2}, 1}, {{3, 4, 4, 4}, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.average);
+        ping.OnEcho = [&](size_t request) { ping.Reply.RoundTripTime = c.rtts[(request - 1) % c.rtts.size()]; };
+        ping.Destinations.clear();
+        const std::string count = std::to_string(c.rtts.size());
+        EXPECT_EQ(ExitAnswered, Run({"ping", "LocalHost", "-n", count}));
+        const std::string line = "Round trip: min " + std::to_string(c.rtts.front()) + " ms, avg " +
+                                 std::to_string(c.average) + " ms, max " + std::to_string(c.rtts.back()) + " ms\n";
+        EXPECT_EQ(line, console.Out.substr(console.Out.rfind("Round trip")));
+        EXPECT_EQ(ExitAnswered, Run({"--json", "ping", "LocalHost", "-n", count}));
+        TJson summary = TJson::parse(console.Out)["summary"];
+        EXPECT_EQ(c.average, summary["avg_ms"]);
+        EXPECT_EQ(c.rtts.front(), summary["min_ms"]);
+        EXPECT_EQ(c.rtts.back(), summary["max_ms"]);
+    }
 }
 
 TEST_F(ConsoleProgram, AnUnknownHostIsSaidOnTheErrorStreamWithNothingOnStandardOutput)

@@ -13,3 +13,10 @@ sandbox_route r1 10.78.7.0/24 10.78.6.2
 sandbox_route mute 10.78.0.0/16 10.78.6.1
 sandbox_route far 10.78.0.0/16 10.78.7.1
 ip netns exec mute iptables-legacy -A OUTPUT -p icmp --icmp-type time-exceeded -j DROP
+# A host that answers this sandbox's second address and drops the echo
+# requests of its first, as a host answers another pinger beside ours:
+#   this sandbox 10.78.10.1 (and .3) -- picky 10.78.10.2
+sandbox_host picky
+sandbox_link - c2 10.78.10.1/24 picky p0 10.78.10.2/24
+ip addr add 10.78.10.3/24 dev c2
+ip netns exec picky iptables-legacy -A INPUT -s 10.78.10.1 -p icmp --icmp-type echo-request -j DROP

@@ -287,4 +287,24 @@ TEST(TcpQuotes, WhatQuotesNoConnectionRequestIsRefused)
         }
 }
 
+// A router may quote fewer bytes than the ports and sequence and checksum
+// its message right all the same: every such cut is refused by its length
+// alone, and read within its bytes (an exact copy, for the address
+// sanitizer; and within a longer buffer, where only the check can refuse).
+TEST(TcpQuotes, AQuoteCutShortIsRefusedThoughItsChecksumIsRight)
+{
+    const TBytes whole = TcpError4(11, 0);
+    const size_t ipHeader = 20;
+    for (size_t size = ipHeader + 8; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        TBytes cut = Datagram(TBytes(whole.begin(), whole.begin() + ipHeader),
+                              TBytes(whole.begin() + ipHeader, whole.begin() + static_cast<std::ptrdiff_t>(size)));
+        TBytes roomy = cut;
+        roomy.insert(roomy.end(), whole.begin() + static_cast<std::ptrdiff_t>(size), whole.end());
+        TTcpQuote quote;
+        EXPECT_FALSE(ReadTcpQuote(TFamily::V4, roomy.data(), cut.size(), quote));
+        EXPECT_FALSE(ReadTcpQuote(TFamily::V4, cut.data(), cut.size(), quote));
+    }
+}
+
 } // namespace

@@ -3,10 +3,13 @@
 // every byte, pointer loops, over-long names, NetBIOS node status tables.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/ownnames.h"
+#include "probes/nameanswers.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -68,9 +71,20 @@ TBytes PtrResponse(uint16_t id = Id, uint16_t flags = 0x8400)
 bool ReadsName(const TBytes& bytes, std::string& name)
 {
     // A copy of exactly the bytes given: a read past them is the address
-    // sanitizer's to see.
+    // sanitizer's to see. A reading that loops fails here, not at the test
+    // runner's limit.
     std::vector<uint8_t> exact(bytes);
+    TWatchdog watchdog(std::chrono::seconds(5), "the reading of a name");
     return ReadPtrAnswer(exact.data(), exact.size(), Id, Reverse, name);
+}
+
+// An answer for Reverse whose target is these labels, written out in full.
+TBytes TargetAnswer(const std::vector<std::string>& labels)
+{
+    TBytes bytes = Header(Id, 0x8400, 0, 1);
+    Append(bytes, Labels({"10", "0", "95", "10", "in-addr", "arpa"}));
+    Append(bytes, RecordTail(12, Labels(labels)));
+    return bytes;
 }
 
 TEST(OwnNames, TheReverseNameOfAnAddress)
@@ -148,6 +162,25 @@ TEST(OwnNames, WhatIsNotTheAnswerIsRefused)
         SCOPED_TRACE(c.what);
         std::string name;
         EXPECT_FALSE(ReadsName(c.bytes, name));
+    }
+}
+
+// DNS's bound is 255 bytes of name on the wire, its labels' lengths and
+// the root's zero counted: a name of exactly 255 is read, one of 256 not.
+TEST(OwnNames, ANameOf255BytesIsReadAndOneOf256IsNot)
+{
+    const std::string full(63, 'a');
+    const struct {
+        std::string last;
+        bool read;
+    } cases[] = {{std::string(61, 'b'), true}, {std::string(62, 'b'), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last.size());
+        std::string name;
+        EXPECT_EQ(c.read, ReadsName(TargetAnswer({full, full, full, c.last}), name));
+        if (c.read) {
+            EXPECT_EQ(full + "." + full + "." + full + "." + c.last, name);
+        }
     }
 }
 
@@ -323,6 +356,91 @@ TEST(OwnNames, AChainOfMorePointersThanANameHasLabelsIsRefused)
     EXPECT_TRUE(ReadsName(PointerChain(127), name));
     EXPECT_FALSE(ReadsName(PointerChain(128), name));
     EXPECT_FALSE(ReadsName(PointerChain(5000), name));
+}
+
+// A name that is not UTF-8 reaches nobody as it came: each byte of a
+// sequence that is not well formed is U+FFFD, and the rest is kept.
+TEST(OwnNames, AnAnswersNameThatIsNoUtf8IsMadeUtf8)
+{
+    const struct {
+        const char* what;
+        std::string label;
+        std::string name;
+    } cases[] = {
+        {"a byte no UTF-8 has", "nas\xff", "nas\xef\xbf\xbd"},
+        {"a lone surrogate", "a\xed\xa0\x80", "a\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"an overlong slash", "\xc0\xaf" "etc", "\xef\xbf\xbd\xef\xbf\xbd" "etc"},
+        {"an accent", "caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (TNameWay way : {TNameWay::Mdns, TNameWay::Llmnr}) {
+            TBytes answer = TargetAnswer({c.label, "local"});
+            std::string name;
+            ASSERT_TRUE(ReadOwnNameAnswer(way, answer.data(), answer.size(), Id, 0x0A5F000A, name));
+            EXPECT_EQ(c.name + ".local", name);
+        }
+    }
+    TBytes table = NodeStatusResponse();
+    std::copy_n("PC\xff", 3, table.begin() + 12 + 34 + 10 + 1 + 2 * 18);
+    std::string name;
+    ASSERT_TRUE(ReadOwnNameAnswer(TNameWay::NetBios, table.data(), table.size(), Id, 0, name));
+    EXPECT_EQ("PC\xef\xbf\xbd" "ICE-PC", name);
+}
+
+// What a probe's socket hands over is taken only from the way's own port
+// of the device asked, read with the id of this run's question to that
+// device: another port, another way's port, another run's question or
+// another device's are none of this run's answers.
+TEST(OwnNameAnswers, OnlyTheAskedDevicesOwnPortAndThisRunsQuestionAreTaken)
+{
+    const uint32_t device = 0x0A5F000A;
+    const uint16_t salt = static_cast<uint16_t>(Id ^ (device & 0xFFFF));
+    ASSERT_EQ(Id, NameQuestionId(device, salt));
+    const TBytes ptr = PtrResponse(), table = NodeStatusResponse();
+    const struct {
+        const char* what;
+        TNameWay way;
+        uint16_t port;
+        uint16_t salt;
+        const char* name;
+    } cases[] = {
+        {"multicast DNS from 5353", TNameWay::Mdns, 5353, salt, "kitchen-speaker.in-addr.arpa"},
+        {"LLMNR from 5355", TNameWay::Llmnr, 5355, salt, "kitchen-speaker.in-addr.arpa"},
+        {"NetBIOS from 137", TNameWay::NetBios, 137, salt, "OFFICE-PC"},
+        {"multicast DNS from another port", TNameWay::Mdns, 40000, salt, nullptr},
+        {"multicast DNS from LLMNR's port", TNameWay::Mdns, 5355, salt, nullptr},
+        {"LLMNR from multicast DNS's port", TNameWay::Llmnr, 5353, salt, nullptr},
+        {"NetBIOS from 138", TNameWay::NetBios, 138, salt, nullptr},
+        {"another run's question", TNameWay::Mdns, 5353, static_cast<uint16_t>(salt + 1), nullptr},
+        {"another run's node status", TNameWay::NetBios, 137, static_cast<uint16_t>(salt ^ 0x100), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        from.sin_port = htons(c.port);
+        from.sin_addr.s_addr = htonl(device);
+        const TBytes& answer = c.way == TNameWay::NetBios ? table : ptr;
+        std::vector<TOwnName> names;
+        TakeOwnName(c.way, answer.data(), answer.size(), from, c.salt, names);
+        if (!c.name) {
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, names.size());
+        EXPECT_EQ(device, names[0].Address);
+        EXPECT_EQ(c.way, names[0].Way);
+        EXPECT_EQ(c.name, names[0].Name);
+    }
+    // The ids of one run's questions to a /24 are all different, and differ
+    // from another run's.
+    std::set<uint16_t> ids;
+    for (uint32_t host = 0; host < 256; ++host) {
+        ids.insert(NameQuestionId(0x0A5F0000 + host, salt));
+        EXPECT_NE(NameQuestionId(0x0A5F0000 + host, salt), NameQuestionId(0x0A5F0000 + host, static_cast<uint16_t>(salt + 1)));
+    }
+    EXPECT_EQ(256u, ids.size());
 }
 
 } // namespace

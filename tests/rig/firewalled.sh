@@ -11,6 +11,7 @@ done
 sandbox_drop ft -p icmp --icmp-type echo-request
 sandbox_drop ft -p tcp -m multiport ! --dports 443,81
 sandbox_background ip netns exec ft "$SANDBOX_RIG/listen" 443
+sandbox_await_listening ft 443
 # The first packet to a new neighbour waits for its address to resolve.
 ip netns exec ft ping -c 1 -W 1 10.94.5.1 >/dev/null 2>&1
 ip netns exec f1 ping -c 1 -W 1 10.94.10.1 >/dev/null 2>&1

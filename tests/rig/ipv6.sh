@@ -28,4 +28,5 @@ ip -n host6 link set h6 up
 ip -6 route add fd00:92::/64 via "$V6_ROUTER"
 ip -n host6 -6 route add fd00:91::/64 via fd00:92::1
 sandbox_background ip netns exec host6 "$SANDBOX_RIG/listen" 22 80
+sandbox_await_listening host6 22 80
 ping -6 -c 1 -W 2 "$V6_HOST" >/dev/null 2>&1 || true

@@ -39,5 +39,8 @@ sandbox_drop firewalled -p tcp -m multiport ! --dports 22,80,443
 for host in firewalled refusing; do
     sandbox_background ip netns exec "$host" "$SANDBOX_RIG/listen" 22 80 443
 done
+for host in firewalled refusing; do
+    sandbox_await_listening "$host" 22 80 443
+done
 sandbox_resolver "$LAN_DNS"
 sandbox_await_name dns.lan.test

@@ -165,6 +165,23 @@ sandbox_background() {
     SANDBOX_JOBS+=($!)
 }
 
+# sandbox_await_listening HOST PORT...: returns once HOST listens on each TCP
+# port, or fails after about 10 s. A listener started in the background is a
+# Python start away from listening, and a test that begins at once (on an
+# idle machine) would find its ports closed.
+sandbox_await_listening() {
+    local host=$1 port tries
+    shift
+    for port in "$@"; do
+        for tries in $(seq 100); do
+            ip netns exec "$host" ss -Hltn "sport = :$port" | grep -q . && continue 2
+            sleep 0.1
+        done
+        echo "sandbox: nothing listens on $host's port $port" >&2
+        return 1
+    done
+}
+
 # sandbox_dns HOST ADDRESS DELAY_MS NAME=ADDR...: a real DNS server
 # (dnsmasq) in namespace HOST, reached at ADDRESS:53 and answering each query
 # DELAY_MS late: A and PTR records for each NAME=ADDR, "no such name" for

@@ -39,10 +39,12 @@ for device in "${SEGMENT_DEVICES[@]}"; do
     index=$((index + 1))
 done
 sandbox_background ip netns exec dev0 "$SANDBOX_RIG/listen" 22
+sandbox_await_listening dev0 22
 sandbox_drop dev2 -p all
 sandbox_drop dev3 -p icmp
 sandbox_drop dev3 -p tcp ! --dport 443
 sandbox_background ip netns exec dev3 "$SANDBOX_RIG/listen" 443
+sandbox_await_listening dev3 443
 sandbox_drop dev4 -p icmp
 printf '10.95.0.10\tnas.segment.test\n10.95.0.99\tghost.segment.test\n' >>"$SANDBOX_DIR/hosts"
 

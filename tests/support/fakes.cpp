@@ -125,6 +125,7 @@ void TFakeResolver::Hold(const std::set<std::string>& texts)
 {
     std::lock_guard<std::mutex> hold(lock_);
     held_ = texts;
+    changed_.notify_all();
 }
 
 void TFakeResolver::Release()

@@ -93,7 +93,8 @@ public:
     // The texts asked, in the order the lookups began.
     std::vector<std::string> Asked() const;
     void ClearAsked();
-    // Lookups of these texts wait until Release() (or Hold is emptied).
+    // Lookups of these texts wait until Release(), or until Hold no longer
+    // lists them.
     void Hold(const std::set<std::string>& texts);
     void Release();
     // A lookup of this text takes this long.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -41,14 +42,28 @@ void StartChild(const std::vector<std::string>& arguments, const TProcessOptions
     _exit(127);
 }
 
-// Reads both streams until they close, interrupting the child once on time,
-// and killing it at its deadline.
+// Whether the process has a handler of its own for the signal (SigCgt of
+// /proc's status): a Ctrl+C that comes before it has one (a start slowed by
+// a busy machine) ends it as the system would, saying nothing.
+bool Catches(pid_t process, int signal)
+{
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    return false;
+}
+
+// Reads both streams until they close, interrupting the child once on time
+// (once it takes Ctrl+C), and killing it at its deadline.
 void Collect(pid_t child, int out, int err, const TProcessOptions& options, TProcessRun& run)
 {
     auto started = std::chrono::steady_clock::now();
     bool interrupted = options.InterruptAfterMs < 0 && !options.InterruptWhen, killed = options.KillAfterMs < 0;
     pollfd streams[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* texts[2] = {&run.Out, &run.Err};
+    std::optional<std::chrono::steady_clock::time_point> interruptedAt;
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
         poll(streams, 2, 10);
         for (int i = 0; i < 2; ++i) {
@@ -63,15 +78,20 @@ void Collect(pid_t child, int out, int err, const TProcessOptions& options, TPro
         }
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         bool now = options.InterruptWhen ? options.InterruptWhen() : elapsed.count() >= options.InterruptAfterMs;
-        if (!interrupted && now) {
+        if (!interrupted && now && Catches(child, SIGINT)) {
             kill(child, SIGINT);
             interrupted = true;
+            interruptedAt = std::chrono::steady_clock::now();
         }
         if (!killed && elapsed.count() >= options.KillAfterMs) {
             kill(child, SIGKILL);
             killed = true;
         }
     }
+    if (interruptedAt)
+        run.MsAfterInterrupt = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::steady_clock::now() - *interruptedAt)
+                                                     .count());
 }
 
 } // namespace

@@ -14,6 +14,7 @@ struct TProcessRun {
     std::string Out, Err;
     int Status = -1;  // the exit status, or 128 + the signal that ended it
     long Ms = 0;      // from the start to the end of the process
+    long MsAfterInterrupt = -1;  // from its SIGINT to its end, when it had one
 };
 
 struct TProcessOptions {

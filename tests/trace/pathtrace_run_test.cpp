@@ -421,11 +421,12 @@ TEST_F(PathReport, TheTargetIsFoundBehindFourSilentRouters)
 
 // A path that becomes 200 ms slower after the first rounds: later rounds
 // give up at the near wait of the first round's round trips, but an answer
-// that comes within the request's whole wait is an answer; one that comes
-// after it is lost.
+// that comes within the request's whole wait is an answer, the last
+// round's too (with -w 300, past half its wait); one that comes after it
+// is lost.
 TEST_F(PathReport, AnAnswerWithinItsWaitCountsHoweverMuchSlowerThePathBecame)
 {
-    for (int32_t timeoutMs : {5000, 150}) {
+    for (int32_t timeoutMs : {5000, 300, 150}) {
         probe = TFakePathProbe();
         Chain(2);
         probe.OnAwait = [this] {
@@ -437,9 +438,9 @@ TEST_F(PathReport, AnAnswerWithinItsWaitCountsHoweverMuchSlowerThePathBecame)
         ASSERT_EQ(3u, report.Hops.size()) << timeoutMs;
         for (const THopStats& hop : report.Hops) {
             EXPECT_EQ(10u, hop.Sent) << hop.Hop;
-            EXPECT_EQ(timeoutMs == 5000 ? 10u : 5u, hop.Received) << hop.Hop << ", -w " << timeoutMs;
+            EXPECT_EQ(timeoutMs > 203 ? 10u : 5u, hop.Received) << hop.Hop << ", -w " << timeoutMs;
         }
-        EXPECT_EQ(timeoutMs == 5000 ? 203000u : 3000u, report.Hops[2].WorstUs) << timeoutMs;
+        EXPECT_EQ(timeoutMs > 203 ? 203000u : 3000u, report.Hops[2].WorstUs) << timeoutMs;
     }
 }
 
