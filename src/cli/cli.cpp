@@ -31,6 +31,11 @@ const int PortStepConnects = 64;
 const uint64_t MostPortScanPlaces = uint64_t{1} << 22;
 // How long host waits for a device to name itself.
 const int32_t HostNamesWaitMs = 1000;
+// How long discover waits for names once the sweep is over: a device found
+// during it had its wait then; one found only at the end (by the
+// neighbour table) gets long enough for a phone in power save, which
+// answers multicast DNS within 300 to 600 ms.
+const int32_t DiscoverLateNamesWaitMs = 600;
 
 TField Number(const char* name, int64_t value)
 {
@@ -504,7 +509,7 @@ int RunDiscoverCommand(const TRequest& request, TCliSystem& system)
         throw TUsageError("discover", "NETWORK must be an IPv4 network, not '" + request.Operands[0] + "'");
     TDiscoverSettings settings;
     settings.WaitMs = request.Number("-w");
-    TOwnNaming naming(system.Names, settings.WaitMs);
+    TOwnNaming naming(system.Names, settings.WaitMs, DiscoverLateNamesWaitMs);
     std::optional<TProbeSession<TNameProbe>> names;
     try {
         names.emplace(system.Names);
@@ -551,7 +556,7 @@ TDevice OwnNamesOf(uint32_t address, TNameProbe& probe, TPump& pump, const TCons
     devices[0].Address = address;
     try {
         TProbeSession<TNameProbe> session(probe);
-        TOwnNaming naming(probe, HostNamesWaitMs);
+        TOwnNaming naming(probe, HostNamesWaitMs, HostNamesWaitMs);
         naming.Gather(devices, pump);
         naming.Name(devices);
         OwnNamesAsSystemText(devices, console);

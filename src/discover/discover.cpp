@@ -366,11 +366,13 @@ void TOwnNaming::Gather(const std::vector<TDevice>& devices, TPump& pump)
 {
     for (const TDevice& device : devices)
         Ask(device.Address);
+    const uint64_t latest = probe_.NowUs() + gatherUs_;
     while (!pump.Ending()) {
         std::optional<uint64_t> due = AskWhatIsDue();
-        if (!due)
+        uint64_t now = probe_.NowUs();
+        if (!due || now >= latest)
             break;
-        uint64_t now = probe_.NowUs(), waitUs = *due > now ? *due - now : 0;
+        uint64_t waitUs = std::min(*due, latest) > now ? std::min(*due, latest) - now : 0;
         Take(probe_.Await(static_cast<int32_t>(std::min<uint64_t>(FrameMs, (waitUs + 999) / 1000))));
         pump.Pump();
     }

@@ -47,7 +47,12 @@ struct TDevice {
 // goes again a frame later.
 class TOwnNaming {
 public:
-    TOwnNaming(TNameProbe& probe, int32_t waitMs) : probe_(probe), waitUs_(static_cast<uint64_t>(waitMs) * 1000) {}
+    // Each device's names are waited for waitMs from its first question,
+    // and Gather waits at most gatherMs past its start.
+    TOwnNaming(TNameProbe& probe, int32_t waitMs, int32_t gatherMs)
+        : probe_(probe), waitUs_(static_cast<uint64_t>(waitMs) * 1000), gatherUs_(static_cast<uint64_t>(gatherMs) * 1000)
+    {
+    }
     // Asks the address every way, once.
     void Ask(uint32_t address);
     // Takes the answers that came, and asks again what is due; at most
@@ -55,8 +60,8 @@ public:
     // the sockets costs a call to the system).
     void Step();
     // Asks the devices not asked yet, then waits until each device asked
-    // has answered every way or its wait has passed; ends sooner when the
-    // pump's host goes away.
+    // has answered every way or its wait has passed, or gatherMs has;
+    // ends sooner when the pump's host goes away.
     void Gather(const std::vector<TDevice>& devices, TPump& pump);
     // Each device's names.
     void Name(std::vector<TDevice>& devices) const;
@@ -77,6 +82,7 @@ private:
     std::optional<uint64_t> AskWhatIsDue();
     TNameProbe& probe_;
     uint64_t waitUs_;
+    uint64_t gatherUs_;
     std::optional<uint64_t> steppedUs_;
     std::map<uint32_t, TAsked> asked_;
 };

@@ -345,40 +345,6 @@ TEST_F(Discovery, StopEndsTheRunWithWhatWasFound)
     EXPECT_EQ(0, probe.NeighbourReads);
 }
 
-// Names are gathered once the sweep is over, no longer than a short while
-// past its end: a device that showed itself at the end and never names
-// itself costs that while, not its whole wait; one that names itself
-// within it is named, and so is every device that answered before.
-TEST(OwnNaming, LateNamesAreWaitedForAShortWhileNotAWholeWait)
-{
-    TFakeNameProbe names;
-    names.Answers[Net + 1] = {{TNameWay::Mdns, "early.local", 2000}, {TNameWay::NetBios, "EARLY", 3000},
-                              {TNameWay::Llmnr, "early", 4000}};
-    names.Answers[Net + 3] = {{TNameWay::Mdns, "late.local", 100000}};
-    TOwnNaming naming(names, 5000);
-    naming.Ask(Net + 1);
-    names.Now = 4900000;  // the sweep went on, and showed two more at its end
-    naming.Ask(Net + 2);
-    naming.Ask(Net + 3);
-    std::vector<TDevice> devices(3);
-    for (uint32_t i = 0; i < 3; ++i)
-        devices[i].Address = Net + 1 + i;
-    TFakePump pump;
-    const uint64_t sweepEnd = names.Now;
-    {
-        TWatchdog watchdog(std::chrono::seconds(5), "the names' gathering on the fake clock");
-        naming.Gather(devices, pump);
-    }
-    EXPECT_GE(names.Now, sweepEnd + 100000);
-    EXPECT_LE(names.Now, sweepEnd + 1000000);
-    naming.Name(devices);
-    EXPECT_EQ("early.local", devices[0].OwnNames[0]);
-    EXPECT_EQ("EARLY", devices[0].OwnNames[1]);
-    EXPECT_EQ("early", devices[0].OwnNames[2]);
-    EXPECT_EQ("", devices[1].OwnNames[0]);
-    EXPECT_EQ("late.local", devices[2].OwnNames[0]);
-}
-
 // The header and one line per device, each column as wide as its widest
 // value (characters, not bytes), the name last; the record in its fields'
 // order, with no round trip for a device that only the table showed.
@@ -402,7 +368,7 @@ protected:
 
     TFakeNameProbe names;
     TFakePump pump;
-    TOwnNaming naming{names, 1000};
+    TOwnNaming naming{names, 1000, 1000};
 };
 
 // Every way answered: nothing more to wait for.
@@ -450,6 +416,38 @@ TEST_F(OwnNaming, EachDeviceIsWaitedForItsWholeWaitFromItsAsking)
     EXPECT_EQ("", Mdns(devices[0]));
     EXPECT_EQ("late.local", Mdns(devices[1]));
     EXPECT_EQ(1900000u, names.Now);
+}
+
+// Names are gathered once the sweep is over, no longer than a short while
+// past its end: a device that showed itself at the end and never names
+// itself costs that while, not its whole wait; one that names itself
+// within it is named, and so is every device that answered before.
+TEST_F(OwnNaming, LateNamesAreWaitedForAShortWhileNotAWholeWait)
+{
+    names.Answers[Net + 1] = {{TNameWay::Mdns, "early.local", 2000}, {TNameWay::NetBios, "EARLY", 3000},
+                              {TNameWay::Llmnr, "early", 4000}};
+    names.Answers[Net + 3] = {{TNameWay::Mdns, "late.local", 100000}};
+    TOwnNaming late(names, 5000, 600);  // a sweep's wait; names late by 600 ms at most
+    late.Ask(Net + 1);
+    names.Now = 4900000;  // the sweep went on, and showed two more at its end
+    late.Ask(Net + 2);
+    late.Ask(Net + 3);
+    std::vector<TDevice> devices(3);
+    for (uint32_t i = 0; i < 3; ++i)
+        devices[i].Address = Net + 1 + i;
+    const uint64_t sweepEnd = names.Now;
+    {
+        TWatchdog watchdog(std::chrono::seconds(5), "the names' gathering on the fake clock");
+        late.Gather(devices, pump);
+    }
+    EXPECT_GE(names.Now, sweepEnd + 100000);
+    EXPECT_LE(names.Now, sweepEnd + 1000000);
+    late.Name(devices);
+    EXPECT_EQ("early.local", devices[0].OwnNames[0]);
+    EXPECT_EQ("EARLY", devices[0].OwnNames[1]);
+    EXPECT_EQ("early", devices[0].OwnNames[2]);
+    EXPECT_EQ("", devices[1].OwnNames[0]);
+    EXPECT_EQ("late.local", devices[2].OwnNames[0]);
 }
 
 TEST(DiscoveryLines, ColumnsAreAsWideAsTheirWidestValue)
