@@ -51,8 +51,11 @@ const std::vector<TCommandEntry> CommandTable = {
      "loss on the path.\n"
      "With --tcp each request is a TCP connection request to PORT: a router's time\n"
      "exceeded names its hop, and the target's acceptance or reset is its answer;\n"
-     "every connection is reset at once. When every router stays silent while the\n"
-     "target answers, the trace says a firewall may be keeping their answers out.\n"},
+     "every connection is reset at once. A target that refuses with its own\n"
+     "unreachable is reached, its code beside it (OK !X). Each request has its own\n"
+     "source port: a path balanced per flow may show hops of several paths.\n"
+     "When every router stays silent while the target answers, the trace says a\n"
+     "firewall may be keeping their answers out.\n"},
     {"scanport",
      {"HOST"},
      1,
