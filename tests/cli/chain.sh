@@ -8,7 +8,8 @@ for router in "${CHAIN_ROUTERS[@]}"; do
     ip netns exec "$router" sysctl -qw net.ipv4.icmp_ratelimit=0
 done
 ip netns exec r5 iptables-legacy -F OUTPUT
-# The TCP trace's: a server behind a firewall that drops ICMP, and a path
-# over IPv6.
+# The TCP trace's: a server behind a firewall that drops ICMP, a path
+# over IPv6, and a target that rejects ports with its own unreachable.
 . "$(dirname "${BASH_SOURCE[0]}")/../rig/firewalled.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../rig/ipv6.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../rig/lossy.sh"

@@ -1,6 +1,7 @@
 // lanwick-cli.exe's trace under Wine on the chain of six routers (chain.sh),
 // through the ICMP service with many requests in flight: the same hops as
-// natively, silent routers crossed without being waited out, the report.
+// natively, silent routers crossed without being waited out, the report;
+// the TCP trace through the raw socket.
 #include <gtest/gtest.h>
 
 #include "support/support.h"
@@ -72,6 +73,27 @@ TEST_F(ConsolePathUnderWine, ATcpTraceReachesATargetThatDropsEchoRequests)
         EXPECT_EQ("10.94.10.2       |64    OK", Untimed(lines[1]));
         EXPECT_EQ("10.94.11.2       |63    OK", Untimed(lines[2]));
         EXPECT_EQ("10.94.5.2        |0     OK", Untimed(lines[3]));
+    }
+}
+
+// As administrator, through the raw socket: a target whose firewall rejects
+// the port answers unreachable from its own address, the path's end,
+// reached and marked with the code (lossy.sh: TCP 83 administratively
+// prohibited, 82 port unreachable). Its first router loses every second
+// time exceeded, so hop 1 may be silent.
+TEST_F(ConsolePathUnderWine, ATcpTraceReadsATargetsRefusalWithItsCode)
+{
+    const struct {
+        const char* port;
+        const char* line;
+    } cases[] = {{"83", "10.95.5.2        |62    OK !X"}, {"82", "10.95.5.2        |62    OK !<3>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        TCliRun run = RunCli(std::string("trace 10.95.5.2 --tcp --keep-going -w 1000 -p ") + c.port);
+        EXPECT_EQ(0u, run.Status) << run.Err;
+        std::vector<std::string> lines = run.Lines();
+        ASSERT_EQ(4u, lines.size()) << run.Out << run.Err;
+        EXPECT_EQ(c.line, Untimed(lines.back()));
     }
 }
 

@@ -16,7 +16,9 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "probes/win32/deviceprobe.h"
 #include "probes/win32/icmperrorinfo.h"
@@ -65,7 +67,10 @@ struct TSeen {
     bool EventOpenAtClose = false;
     // The TCP trace's sockets and options.
     int RawSocketError = WSAEACCES;
+    int StreamSocketError = 0;  // 0: stream sockets are made
     SOCKET LastStream = INVALID_SOCKET;
+    SOCKET Raw = INVALID_SOCKET;
+    std::vector<char> Datagram;  // what the raw socket reads next
     bool FailOnIcmpTaken = true;
     std::set<SOCKET> FailingOnIcmp;
     bool IcmpErrorMet = false;
@@ -83,6 +88,7 @@ struct TSeen {
 
 HANDLE WINAPI NoEvent(LPSECURITY_ATTRIBUTES, BOOL, BOOL, LPCSTR)
 {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
 }
 
@@ -165,11 +171,13 @@ long MsSince(std::chrono::steady_clock::time_point start)
 }
 
 // A raw socket refused as a user's is (seen.RawSocketError); the others
-// made, the last stream socket kept in sight.
+// made, unless stream sockets are refused too (seen.StreamSocketError), the
+// last stream socket kept in sight.
 SOCKET WSAAPI NoRawSocket(int family, int type, int protocol)
 {
-    if (type == SOCK_RAW) {
-        WSASetLastError(seen.RawSocketError);
+    int refused = type == SOCK_RAW ? seen.RawSocketError : type == SOCK_STREAM ? seen.StreamSocketError : 0;
+    if (refused) {
+        WSASetLastError(refused);
         return INVALID_SOCKET;
     }
     SOCKET s = socket(family, type, protocol);
@@ -244,6 +252,92 @@ SOCKADDR_INET InetAddress(const TAddressBytes& address)
     inet.Ipv4.sin_family = AF_INET;
     std::memcpy(&inet.Ipv4.sin_addr, address.data(), address.size());
     return inet;
+}
+
+// An administrator's raw socket, stood in for by a UDP socket (Wine gives
+// none to a user), that a wait finds readable while seen.Datagram waits to
+// be read.
+SOCKET WSAAPI StandInRawSocket(int family, int type, int protocol)
+{
+    if (type != SOCK_RAW)
+        return NoRawSocket(family, type, protocol);
+    return seen.Raw = socket(family, SOCK_DGRAM, IPPROTO_UDP);
+}
+
+int WSAAPI RawReadable(int count, fd_set* readable, fd_set* writable, fd_set* failed, PTIMEVAL timeout)
+{
+    if (seen.Datagram.empty() || !readable)
+        return select(count, readable, writable, failed, timeout);
+    readable->fd_count = 1;
+    readable->fd_array[0] = seen.Raw;
+    if (writable)
+        writable->fd_count = 0;
+    if (failed)
+        failed->fd_count = 0;
+    return 1;
+}
+
+// The raw socket reads seen.Datagram once, from its IPv4 header's sender.
+int WSAAPI QueuedDatagram(SOCKET s, char* buffer, int size, int flags, sockaddr* from, int* fromLength)
+{
+    if (s != seen.Raw || seen.Datagram.empty() || size < static_cast<int>(seen.Datagram.size()) ||
+        *fromLength < static_cast<int>(sizeof(sockaddr_in)))
+        return recvfrom(s, buffer, size, flags, from, fromLength);
+    sockaddr_in sender = {};
+    sender.sin_family = AF_INET;
+    std::memcpy(&sender.sin_addr, seen.Datagram.data() + 12, 4);
+    std::memcpy(from, &sender, sizeof sender);
+    *fromLength = sizeof sender;
+    std::memcpy(buffer, seen.Datagram.data(), seen.Datagram.size());
+    int got = static_cast<int>(seen.Datagram.size());
+    seen.Datagram.clear();
+    return got;
+}
+
+// An ICMPv4 error from `from` about the SYN from localPort to Nobody's port
+// 80, as a raw socket reads it: the IPv4 header, then the message with its
+// checksum, quoting the SYN's IPv4 header and first 8 bytes.
+std::vector<char> IcmpErrorAboutSyn(uint16_t localPort, const TAddressBytes& from, uint8_t type, uint8_t code)
+{
+    std::vector<uint8_t> message = {type, code, 0, 0, 0, 0, 0, 0, 0x45, 0, 0, 40, 0, 0, 0, 0, 1, IPPROTO_TCP, 0, 0,
+                                    10, 79, 0, 1};
+    message.insert(message.end(), Nobody.begin(), Nobody.end());
+    for (uint8_t byte : {uint8_t(localPort >> 8), uint8_t(localPort), uint8_t{0}, uint8_t{80}, uint8_t{0}, uint8_t{0},
+                         uint8_t{0}, uint8_t{1}})
+        message.push_back(byte);
+    uint32_t sum = 0;
+    for (size_t i = 0; i < message.size(); i += 2)
+        sum += static_cast<uint32_t>(message[i] << 8 | message[i + 1]);
+    while (sum >> 16)
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    message[2] = static_cast<uint8_t>(~sum >> 8);
+    message[3] = static_cast<uint8_t>(~sum);
+    std::vector<uint8_t> datagram = {0x45, 0, 0, static_cast<uint8_t>(20 + message.size()), 0, 0, 0, 0, 62,
+                                     IPPROTO_ICMP, 0, 0};
+    datagram.insert(datagram.end(), from.begin(), from.end());
+    datagram.insert(datagram.end(), {10, 79, 0, 1});
+    datagram.insert(datagram.end(), message.begin(), message.end());
+    return std::vector<char>(datagram.begin(), datagram.end());
+}
+
+uint16_t LocalPort(SOCKET s)
+{
+    sockaddr_in local = {};
+    int length = sizeof local;
+    getsockname(s, reinterpret_cast<sockaddr*>(&local), &length);
+    return ntohs(local.sin_port);
+}
+
+// The system's error number that a request's Send threw, or 0 when it
+// returned.
+int SendFailure(TPathProbe& probe)
+{
+    try {
+        probe.Send(1, 64);
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+    return 0;
 }
 
 // The service answers 100 ms later, as a reply from Loopback, returning
@@ -442,8 +536,10 @@ TEST_F(Win32Calls, RequestsEndByTheProgramsDeadlineAndTheirBuffersOutliveTheHand
     service.Close();
 }
 
-// A request without an event is not sent (it would block); one the service
-// refused at once is not waited for: no answer can come.
+// A request without an event is not sent (it would block): Ping's reads a
+// general failure, and the trace's is an error of its run, with the
+// system's reason, not a request lost. One the service refused at once is
+// not waited for: no answer can come.
 TEST_F(Win32Calls, ARequestNotUnderWayIsNotWaitedFor)
 {
     calls.NewEvent = NoEvent;
@@ -461,7 +557,7 @@ TEST_F(Win32Calls, ARequestNotUnderWayIsNotWaitedFor)
 
     TWinPathProbe paths(calls);
     paths.Open(TNetAddress::V4(Nobody), 8000);
-    EXPECT_EQ(TSendEnd::Sent, paths.Send(1, 64));
+    EXPECT_EQ(ERROR_NOT_ENOUGH_MEMORY, SendFailure(paths));
     EXPECT_EQ(0, seen.Sends);
     paths.Close();
 
@@ -504,7 +600,8 @@ protected:
 // connect fails on an ICMP error with WSAEHOSTUNREACH, and
 // TCP_ICMP_ERROR_INFO names its sender, type and code ("ICMP_ERROR_INFO
 // structure"); "WSAGetIcmpErrorInfo function": WSANO_DATA when none came.
-// No administrator is needed: the raw socket is refused here.
+// The target's own unreachable is its refusal: the path's end, reached,
+// with its code. No administrator is needed: the raw socket is refused here.
 TEST_F(Win32TcpTrace, EachConnectNamesTheIcmpErrorItMet)
 {
     const TAddressBytes router = {10, 79, 0, 5};
@@ -515,10 +612,12 @@ TEST_F(Win32TcpTrace, EachConnectNamesTheIcmpErrorItMet)
         UINT8 type, code;
         size_t answers;
         TReplyKind kind;
-    } cases[] = {{"a router's time exceeded", true, router, 11, 0, 1, TReplyKind::ReplyTtlExceeded},
-                 {"the target's port unreachable", true, Loopback, 3, 3, 1, TReplyKind::ReplyUnreachable},
-                 {"a router's admin prohibited", true, router, 3, 13, 1, TReplyKind::ReplyUnreachable},
-                 {"no error named", false, router, 0, 0, 0, TReplyKind::ReplyError}};
+        bool refused;
+    } cases[] = {{"a router's time exceeded", true, router, 11, 0, 1, TReplyKind::ReplyTtlExceeded, false},
+                 {"the target's port unreachable", true, Loopback, 3, 3, 1, TReplyKind::ReplyUnreachable, true},
+                 {"the target's admin prohibited", true, Loopback, 3, 13, 1, TReplyKind::ReplyUnreachable, true},
+                 {"a router's admin prohibited", true, router, 3, 13, 1, TReplyKind::ReplyUnreachable, false},
+                 {"no error named", false, router, 0, 0, 0, TReplyKind::ReplyError, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         seen.FakeSocketError = WSAEHOSTUNREACH;
@@ -540,7 +639,77 @@ TEST_F(Win32TcpTrace, EachConnectNamesTheIcmpErrorItMet)
             EXPECT_EQ(7u, answers[0].Probe);
             EXPECT_EQ(c.kind, answers[0].Kind);
             EXPECT_EQ(TNetAddress::V4(c.from), answers[0].Source);
+            EXPECT_EQ(int{c.code}, int{answers[0].Code});
+            EXPECT_EQ(c.refused, answers[0].Refused);
         }
+        probe.Close();
+    }
+}
+
+// "TCP/IP raw sockets": an administrator's raw socket reads each error
+// about a connect, known by the ports it quotes (the only source on a
+// Windows older than 10 version 2004). The target's own unreachable is its
+// refusal, with its code; a router's is an unreachable, or its hop's time
+// exceeded.
+TEST_F(Win32TcpTrace, TheRawSocketReadsEachErrorWithItsCode)
+{
+    seen.FailOnIcmpTaken = false;
+    calls.OpenSocket = StandInRawSocket;
+    calls.SelectSockets = RawReadable;
+    calls.ReceiveFrom = QueuedDatagram;
+    const TAddressBytes router = {10, 79, 0, 2};
+    const struct {
+        const char* what;
+        TAddressBytes from;
+        uint8_t type, code;
+        TReplyKind kind;
+        bool refused;
+    } cases[] = {{"the target's admin prohibited", Nobody, 3, 13, TReplyKind::ReplyUnreachable, true},
+                 {"the target's port unreachable", Nobody, 3, 3, TReplyKind::ReplyUnreachable, true},
+                 {"a router's host unreachable", router, 3, 1, TReplyKind::ReplyUnreachable, false},
+                 {"a router's time exceeded", router, 11, 0, TReplyKind::ReplyTtlExceeded, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TWinTcpPathProbe probe(calls);
+        probe.UsePort(80);
+        ASSERT_NO_THROW(probe.Open(TNetAddress::V4(Nobody), 2000));
+        ASSERT_EQ(TSendEnd::Sent, probe.Send(9, 2));
+        seen.Datagram = IcmpErrorAboutSyn(LocalPort(seen.LastStream), c.from, c.type, c.code);
+        std::vector<THopAnswer> answers = AnswersUntilTaken(probe);
+        ASSERT_EQ(1u, answers.size());
+        EXPECT_EQ(9u, answers[0].Probe);
+        EXPECT_EQ(c.kind, answers[0].Kind);
+        EXPECT_EQ(TNetAddress::V4(c.from), answers[0].Source);
+        EXPECT_EQ(62, int{answers[0].Ttl});
+        EXPECT_EQ(int{c.code}, int{answers[0].Code});
+        EXPECT_EQ(c.refused, answers[0].Refused);
+        probe.Close();
+    }
+}
+
+// A socket the system will not give (too many open, no buffer space), or
+// one it will not make ready, is an error of the run with the system's
+// reason: a request lost would read as a silent hop, run after run. No
+// socket is left open.
+TEST_F(Win32TcpTrace, ASocketThatCannotBeHadIsTheRunsError)
+{
+    const struct {
+        const char* what;
+        int streamSocketError;
+        decltype(TWin32Calls::IoctlSocket) ioctl;
+        int error;
+    } cases[] = {{"no socket", WSAEMFILE, ioctlsocket, WSAEMFILE},
+                 {"not made non-blocking", 0, RefusedIoctl, WSAENOBUFS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls.IoctlSocket = c.ioctl;
+        TWinTcpPathProbe probe(calls);
+        probe.Open(TNetAddress::V4(Nobody), 2000);
+        seen.StreamSocketError = c.streamSocketError;
+        seen.LastStream = INVALID_SOCKET;
+        EXPECT_EQ(c.error, SendFailure(probe));
+        EXPECT_FALSE(IsSocket(seen.LastStream));
+        seen.StreamSocketError = 0;
         probe.Close();
     }
 }

@@ -26,6 +26,7 @@ const TWin32Calls& SystemCalls()
                            ::setsockopt,
                            ::WSAIoctl,
                            ::select,
+                           ::recvfrom,
                            Bound<TIcmp6Create>(helper, "Icmp6CreateFile"),
                            Bound<TIcmp6SendEcho2>(helper, "Icmp6SendEcho2"),
                            Bound<TIcmp6ParseReplies>(helper, "Icmp6ParseReplies")};

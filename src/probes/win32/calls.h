@@ -36,6 +36,7 @@ struct TWin32Calls {
     decltype(&::setsockopt) SetSocketOption;
     decltype(&::WSAIoctl) SocketIoctl;
     decltype(&::select) SelectSockets;
+    decltype(&::recvfrom) ReceiveFrom;
     TIcmp6Create Icmp6Create;  // null where the system has none
     TIcmp6SendEcho2 Icmp6Send;
     TIcmp6ParseReplies Icmp6Parse;

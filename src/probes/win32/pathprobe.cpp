@@ -101,15 +101,18 @@ int TWinPathProbe::MostInFlight()
     return MostRequests;
 }
 
-// A request without an event, or one the service refused at once, is not
-// under way: no answer will come, and its hop's wait tells.
+// A request the service refused at once is not under way: no answer will
+// come, and its hop's wait tells. Without an event no request can be made
+// (the service would answer synchronously, for the whole wait): that is
+// the run's error, with the system's reason.
 TSendEnd TWinPathProbe::Send(uint32_t probe, int ttl)
 {
     auto request = std::make_unique<TRequest>();
     request->Probe = probe;
     request->Event = calls_.NewEvent(nullptr, TRUE, FALSE, nullptr);
     if (!request->Event)
-        return TSendEnd::Sent;
+        throw std::system_error(static_cast<int>(GetLastError()), std::system_category(),
+                                "no event for an echo request");
     TSendEnd end = TSendEnd::Sent;
     bool pending = false;
     if (target_.IsV6()) {

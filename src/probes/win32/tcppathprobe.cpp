@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include "clock.h"
 #include "core/icmp.h"
@@ -70,6 +71,12 @@ TReplyKind KindOfIcmpError(bool v6, uint8_t type)
     if (type == (v6 ? Icmp6Unreachable : Icmp4Unreachable))
         return TReplyKind::ReplyUnreachable;
     return TReplyKind::ReplyError;
+}
+
+// The target's own unreachable refuses the connect: the path's end, reached.
+bool RefusedByTarget(const THopAnswer& answer, const TNetAddress& target)
+{
+    return answer.Kind == TReplyKind::ReplyUnreachable && answer.Source == target;
 }
 
 } // namespace
@@ -171,13 +178,15 @@ std::string TWinTcpPathProbe::SilentRoutersAdvice(bool v6) const
 // known before the SYN leaves), with the hop's time-to-live, that fails on
 // a router's ICMP error where the system can, and does not send its SYN
 // again after a reset: by default Windows does for about 2 s
-// (SIO_TCP_INITIAL_RTO), which would read as a silent target.
+// (SIO_TCP_INITIAL_RTO), which would read as a silent target. Throws, with
+// the system's reason, when no such socket may be had: every request would
+// be lost.
 SOCKET TWinTcpPathProbe::NewConnect(int ttl, uint16_t& localPort)
 {
     const bool v6 = target_.IsV6();
     SOCKET s = calls_.OpenSocket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET)
-        return s;
+        throw std::system_error(WSAGetLastError(), std::system_category(), "no TCP socket");
     DWORD hops = HopTtl(ttl), on = TRUE;
     u_long nonBlocking = 1;
     sockaddr_storage from = local_, bound = {};
@@ -187,8 +196,9 @@ SOCKET TWinTcpPathProbe::NewConnect(int ttl, uint16_t& localPort)
                                reinterpret_cast<const char*>(&hops), sizeof hops) != 0 ||
         bind(s, reinterpret_cast<sockaddr*>(&from), LengthOf(from)) != 0 ||
         getsockname(s, reinterpret_cast<sockaddr*>(&bound), &boundLength) != 0) {
+        int error = WSAGetLastError();
         closesocket(s);
-        return INVALID_SOCKET;
+        throw std::system_error(error, std::system_category(), "a TCP socket's time-to-live and port");
     }
     if (askRetransmissions_)
         askRetransmissions_ = NoSynRetransmissions(calls_, s);
@@ -227,8 +237,6 @@ TSendEnd TWinTcpPathProbe::Send(uint32_t probe, int ttl)
     MakeRoom();
     uint16_t localPort = 0;
     SOCKET s = NewConnect(ttl, localPort);
-    if (s == INVALID_SOCKET)
-        return TSendEnd::Sent;  // lost: its wait tells
     sockaddr_storage to;
     socklen_t length = ToSocketAddress(target_, port_, to);
     const uint64_t sentUs = NowUs();
@@ -267,15 +275,15 @@ void TWinTcpPathProbe::Reached(uint32_t probe, std::vector<THopAnswer>& answers)
 }
 
 // A time exceeded or unreachable quoting a connect of ours, known by its
-// port and the target's; the connect it answers is reset.
+// port and the target's, with its code; the connect it answers is reset.
 void TWinTcpPathProbe::ReadRouterAnswers(std::vector<THopAnswer>& answers)
 {
     std::vector<char> buffer(DatagramSize);
     for (;;) {
         sockaddr_storage from = {};
         int length = sizeof from;
-        int got = recvfrom(raw_, buffer.data(), static_cast<int>(buffer.size()), 0, reinterpret_cast<sockaddr*>(&from),
-                           &length);
+        int got = calls_.ReceiveFrom(raw_, buffer.data(), static_cast<int>(buffer.size()), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &length);
         if (got == SOCKET_ERROR)
             return;
         TTcpQuote quote;
@@ -294,6 +302,8 @@ void TWinTcpPathProbe::ReadRouterAnswers(std::vector<THopAnswer>& answers)
                           : TReplyKind::ReplyUnreachable;
         answer.Source = target_.IsV6() ? FromSocketAddress(reinterpret_cast<const sockaddr*>(&from))
                                        : TNetAddress::V4(quote.Source);
+        answer.Code = quote.Code;
+        answer.Refused = RefusedByTarget(answer, target_);
         answer.Ttl = quote.Ttl;
         answer.AtUs = NowUs();
         answers.push_back(answer);
@@ -323,7 +333,8 @@ void TWinTcpPathProbe::TakeConnect(SOCKET s, uint32_t probe, std::vector<THopAns
 // "WSAGetIcmpErrorInfo function": TCP_ICMP_ERROR_INFO names the ICMP
 // error met since the last connect, or fails with WSANO_DATA. The page of
 // the option says the connect fails with WSAEHOSTUNREACH; whatever the
-// failure, the error is read, and one of the other family is passed over.
+// failure, the error is read with its code, and one of the other family is
+// passed over.
 bool TWinTcpPathProbe::ReadIcmpError(SOCKET s, uint32_t probe, THopAnswer& answer)
 {
     ICMP_ERROR_INFO info;
@@ -335,7 +346,9 @@ bool TWinTcpPathProbe::ReadIcmpError(SOCKET s, uint32_t probe, THopAnswer& answe
         return false;
     answer.Probe = probe;
     answer.Kind = KindOfIcmpError(target_.IsV6(), info.type);
+    answer.Code = info.code;
     answer.Source = FromSocketAddress(reinterpret_cast<const sockaddr*>(&info.srcaddress));
+    answer.Refused = RefusedByTarget(answer, target_);
     answer.AtUs = NowUs();
     return true;
 }
