@@ -7,6 +7,9 @@ namespace {
 
 const size_t HeaderSize = 12;
 const uint16_t ResponseBit = 0x8000;
+// A response carries its query's opcode: 0, a standard query (RFC 1035,
+// 4.1.1), as a node status request is (RFC 1002, 4.2.17).
+const uint16_t OpcodeMask = 0x7800;
 const uint16_t ResultCodeMask = 0x000F;
 const uint16_t TypePtr = 12;
 const uint16_t TypeNodeStatus = 0x0021;
@@ -139,13 +142,14 @@ bool SameName(const std::string& a, const std::string& b)
            });
 }
 
-// Past the header of a response to id without error, and past its
-// questions: the number of answers left to read.
+// Past the header of a response to id's standard query without error, and
+// past its questions: the number of answers left to read.
 bool ReadResponseHeader(TReader& reader, uint16_t id, uint16_t& answers)
 {
     uint16_t gotId = 0, flags = 0, questions = 0;
     if (!reader.Big16(gotId) || !reader.Big16(flags) || !reader.Big16(questions) || !reader.Big16(answers) ||
-        !reader.Skip(4) || gotId != id || !(flags & ResponseBit) || (flags & ResultCodeMask) != 0)
+        !reader.Skip(4) || gotId != id || !(flags & ResponseBit) || (flags & OpcodeMask) != 0 ||
+        (flags & ResultCodeMask) != 0)
         return false;
     std::string name;
     for (uint16_t i = 0; i < questions; ++i)

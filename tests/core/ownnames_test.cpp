@@ -295,6 +295,27 @@ TEST(OwnNames, AnLlmnrAnswerWithTheTBitIsRefused)
     EXPECT_TRUE(ReadOwnNameAnswer(TNameWay::Mdns, tentative.data(), tentative.size(), Id, Asked, name));
 }
 
+// A response carries its query's opcode, 0 for a standard query (RFC 1035,
+// 4.1.1; a node status response's is 0 too, RFC 1002, 4.2.18). Multicast
+// DNS ignores a message with another (RFC 6762, 18.3): a NOTIFY, an UPDATE
+// or a NetBIOS registration is no device's answer to the question.
+TEST(OwnNames, AResponseWithAnotherOpcodeIsNoAnswer)
+{
+    const TBytes target = Labels({"office"});
+    for (uint16_t opcode : {1, 4, 5, 15}) {
+        SCOPED_TRACE(opcode);
+        const uint16_t flags = static_cast<uint16_t>(0x8000 | opcode << 11);
+        std::string name;
+        TBytes answer = AnswerNaming(target, flags);
+        EXPECT_FALSE(ReadOwnNameAnswer(TNameWay::Mdns, answer.data(), answer.size(), Id, Asked, name));
+        EXPECT_FALSE(ReadOwnNameAnswer(TNameWay::Llmnr, answer.data(), answer.size(), Id, Asked, name));
+        TBytes table = NodeStatusResponse();
+        table[2] = static_cast<uint8_t>(table[2] | flags >> 8);
+        EXPECT_FALSE(ReadOwnNameAnswer(TNameWay::NetBios, table.data(), table.size(), Id, 0, name));
+        EXPECT_EQ("", name);
+    }
+}
+
 // A label's backslash or dot is shown as a DNS name's presentation form
 // shows it, so that neither passes for an escape or a label's end; an
 // owner whose label holds dots is not the name asked for. UTF-8 stays as
