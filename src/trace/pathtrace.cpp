@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "trace/trace.h"
@@ -443,22 +444,49 @@ void THopStats::Add(uint64_t roundTripUs)
     SumSquaresUs += value * value;
 }
 
-TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump)
-{
-    TPathReport report;
-    const uint64_t waitUs = static_cast<uint64_t>(std::max(settings.TimeoutMs, 0)) * 1000;
-    uint32_t nextProbe = 0;
-    TLateAnswers late(waitUs);
+struct TPathRounds::TState {
+    TState(TPathProbe& probe, const TPathSettings& settings)
+        : Probe(probe), Settings(settings), WaitUs(static_cast<uint64_t>(std::max(settings.TimeoutMs, 0)) * 1000),
+          Late(WaitUs)
+    {
+    }
+    TPathProbe& Probe;
+    TPathSettings Settings;
+    uint64_t WaitUs;
+    TLateAnswers Late;
+    TPathReport Report;
+    THopAsker::TRules Later;
+    uint32_t NextProbe = 0;
+    uint64_t RoundStartUs = 0;
+    int Rounds = 0;
 
-    // The first round finds where the path ends, past silent hops as a
-    // trace that keeps going does.
+    bool Stopped()
+    {
+        Report.End = TPathEnd::Stopped;
+        return false;
+    }
+};
+
+TPathRounds::TPathRounds(TPathProbe& probe, const TPathSettings& settings)
+    : state_(std::make_unique<TState>(probe, settings))
+{
+}
+
+TPathRounds::~TPathRounds() = default;
+
+// The first round finds where the path ends, past silent hops as a trace
+// that keeps going does.
+bool TPathRounds::First(TPump& pump)
+{
+    TState& state = *state_;
+    TPathReport& report = state.Report;
     THopAsker::TRules discovery;
-    discovery.Last = std::max(settings.MaxHops - 1, 0);
-    discovery.WaitUs = waitUs;
+    discovery.Last = std::max(state.Settings.MaxHops - 1, 0);
+    discovery.WaitUs = state.WaitUs;
     discovery.EndEarly = true;
     discovery.SendRestOnSilence = true;
-    uint64_t roundStart = probe.NowUs();
-    THopAsker first(probe, nextProbe, discovery);
+    state.RoundStartUs = state.Probe.NowUs();
+    THopAsker first(state.Probe, state.NextProbe, discovery);
     bool finished = RunToEnd(first, pump);
     int end = first.Ceiling();
     if (finished && end <= discovery.Last && Ends(first.At(end))) {
@@ -472,45 +500,106 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
     report.Hops.resize(static_cast<size_t>(std::max(end, 0)));
     for (int hop = 1; hop <= end; ++hop) {
         report.Hops[static_cast<size_t>(hop - 1)].Hop = hop;
-        Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), late);
+        Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), state.Late);
     }
-    late.Take(first.TakeLate());
-    if (!finished)
-        return report;
+    state.Late.Take(first.TakeLate());
+    state.Rounds = 1;
+    state.Later.Last = end;
+    state.Later.WaitUs = state.WaitUs;
+    state.Later.EndEarly = true;
+    state.Later.Ramp = false;
+    state.Later.PathRoundTripUs = std::max<uint64_t>(first.SlowestUs(), 1);
+    return finished;
+}
 
-    THopAsker::TRules later;
-    later.Last = end;
-    later.WaitUs = waitUs;
-    later.EndEarly = true;
-    later.Ramp = false;
-    later.PathRoundTripUs = std::max<uint64_t>(first.SlowestUs(), 1);
-    for (int round = 2; round <= rounds; ++round) {
-        if (round > PathRounds::Burst && !WaitUntil(probe, roundStart + PathRounds::IntervalUs, pump, late)) {
-            report.End = TPathEnd::Stopped;
-            return report;
-        }
-        roundStart = probe.NowUs();
-        THopAsker asker(probe, nextProbe, later);
-        if (!RunToEnd(asker, pump)) {
-            report.End = TPathEnd::Stopped;
-            return report;
-        }
-        for (THopStats& hop : report.Hops)
-            Record(hop, asker.At(hop.Hop), late);
-        late.Take(asker.TakeLate());
-        if (report.End != TPathEnd::Target && end >= 1 && asker.At(end).State == THopState::Answered &&
-            asker.At(end).Answer.Kind == TReplyKind::ReplyEcho)
-            report.End = TPathEnd::Target;
+bool TPathRounds::Next(TPump& pump)
+{
+    TState& state = *state_;
+    TPathReport& report = state.Report;
+    state.RoundStartUs = state.Probe.NowUs();
+    THopAsker asker(state.Probe, state.NextProbe, state.Later);
+    if (!RunToEnd(asker, pump))
+        return state.Stopped();
+    for (THopStats& hop : report.Hops)
+        Record(hop, asker.At(hop.Hop), state.Late);
+    state.Late.Take(asker.TakeLate());
+    const int end = state.Later.Last;
+    if (report.End != TPathEnd::Target && end >= 1 && asker.At(end).State == THopState::Answered &&
+        asker.At(end).Answer.Kind == TReplyKind::ReplyEcho)
+        report.End = TPathEnd::Target;
+    ++state.Rounds;
+    return true;
+}
+
+bool TPathRounds::WaitUntil(uint64_t untilUs, TPump& pump)
+{
+    return ::WaitUntil(state_->Probe, untilUs, pump, state_->Late) || state_->Stopped();
+}
+
+bool TPathRounds::AwaitLate(TPump& pump)
+{
+    return ::AwaitLate(state_->Probe, pump, state_->Late) || state_->Stopped();
+}
+
+void TPathRounds::Restart()
+{
+    TState& state = *state_;
+    state.Late = TLateAnswers(state.WaitUs);
+    for (THopStats& hop : state.Report.Hops) {
+        const int number = hop.Hop;
+        hop = THopStats();
+        hop.Hop = number;
     }
-    if (!AwaitLate(probe, pump, late))
-        report.End = TPathEnd::Stopped;
-    return report;
+    state.Rounds = 0;
+}
+
+const TPathReport& TPathRounds::Report() const
+{
+    return state_->Report;
+}
+
+uint64_t TPathRounds::RoundStartUs() const
+{
+    return state_->RoundStartUs;
+}
+
+uint64_t TPathRounds::NowUs() const
+{
+    return state_->Probe.NowUs();
+}
+
+int TPathRounds::Rounds() const
+{
+    return state_->Rounds;
+}
+
+TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump)
+{
+    TPathRounds path(probe, settings);
+    if (!path.First(pump))
+        return path.Report();
+    for (int round = 2; round <= rounds; ++round) {
+        if (round > PathRounds::Burst && !path.WaitUntil(path.RoundStartUs() + PathRounds::IntervalUs, pump))
+            return path.Report();
+        if (!path.Next(pump))
+            return path.Report();
+    }
+    path.AwaitLate(pump);
+    return path.Report();
 }
 
 std::string ReportHeader(bool v6)
 {
     return Right("Hop", 3) + "  " + Left("Address", AddressWidth(v6)) + Right("Loss%", 6) + Right("Sent", 6) +
            Right("Last", 8) + Right("Avg", 8) + Right("Best", 8) + Right("Worst", 8) + Right("StDev", 8);
+}
+
+std::vector<size_t> ReportColumnEnds(bool v6)
+{
+    std::vector<size_t> ends = {3, 5 + AddressWidth(v6)};
+    for (size_t width : {6, 6, 8, 8, 8, 8, 8})
+        ends.push_back(ends.back() + width);
+    return ends;
 }
 
 std::string ReportLine(const THopStats& hop, bool v6)

@@ -278,6 +278,48 @@ TEST_F(PathReport, EachHopsLossAndDelay)
     EXPECT_DOUBLE_EQ(3.0, std::get<double>(lines[4].Record[5].Value));
 }
 
+// The report's rounds one at a time, as a live screen takes them: each
+// round counts as the report counts it, and a restart keeps the path and
+// counts from zero, a late answer of the rounds before it not counted.
+TEST_F(PathReport, RoundsOneAtATimeCountAsTheReportAndRestartFromZero)
+{
+    Chain(2);
+    probe.Drops = [](int ttl, int nth) { return ttl == 2 && nth == 2; };
+    TPathSettings settings;
+    TWatchdog watchdog(std::chrono::seconds(5), "rounds on the fake clock");
+    TPathRounds rounds(probe, settings);
+    ASSERT_TRUE(rounds.First(pump));
+    ASSERT_TRUE(rounds.Next(pump));
+    ASSERT_TRUE(rounds.WaitUntil(rounds.RoundStartUs() + PathRounds::IntervalUs, pump));
+    ASSERT_TRUE(rounds.Next(pump));
+    EXPECT_EQ(3, rounds.Rounds());
+    EXPECT_EQ(TPathEnd::Target, rounds.Report().End);
+    ASSERT_EQ(3u, rounds.Report().Hops.size());
+    EXPECT_EQ(3u, rounds.Report().Hops[1].Sent);
+    EXPECT_EQ(2u, rounds.Report().Hops[1].Received);
+    EXPECT_GE(probe.Sent.back().AtUs, PathRounds::IntervalUs);
+
+    // Hop 2 answers its next request only after the restart.
+    probe.Hops[2].AfterUs = 3000000;
+    ASSERT_TRUE(rounds.Next(pump));
+    rounds.Restart();
+    EXPECT_EQ(0, rounds.Rounds());
+    ASSERT_EQ(3u, rounds.Report().Hops.size());
+    for (const THopStats& hop : rounds.Report().Hops) {
+        EXPECT_EQ(0u, hop.Sent);
+        EXPECT_FALSE(hop.Answered);
+    }
+    probe.Hops[2].AfterUs = 2000;
+    ASSERT_TRUE(rounds.WaitUntil(rounds.NowUs() + 4000000, pump));
+    EXPECT_EQ(0u, rounds.Report().Hops[1].Received);
+    ASSERT_TRUE(rounds.Next(pump));
+    EXPECT_EQ(1, rounds.Rounds());
+    EXPECT_EQ(1u, rounds.Report().Hops[1].Sent);
+    EXPECT_EQ(1u, rounds.Report().Hops[1].Received);
+    EXPECT_EQ(2000u, rounds.Report().Hops[1].LastUs);
+    EXPECT_EQ(3, rounds.Report().Hops[2].Hop);
+}
+
 // A router answers a burst of six, then one a second: after the first
 // five rounds each round starts a second after the one before.
 TEST_F(PathReport, RoundsPastTheBurstAreASecondApart)
