@@ -14,6 +14,9 @@ namespace {
 
 // Without -i, each host is asked once a second, as fping and mtr do.
 const uint64_t DefaultIntervalUs = 1000000;
+// A network of more addresses is discover's to sweep: each silent address
+// on this machine's segment holds a neighbour entry while it is resolved.
+const uint32_t MostNetworkHosts = 1024;
 
 TFleetHost Unpinged(const std::string& host, const std::string& error)
 {
@@ -29,6 +32,9 @@ void AddOperand(const std::string& operand, TFamilyChoice family, std::vector<TF
 {
     if (operand.find('/') != std::string::npos) {
         TAddressSpan span = ParseAddressSpan("ping", {operand});
+        if (span.Last - span.First >= MostNetworkHosts)
+            throw TUsageError("ping", "a network of at most " + std::to_string(MostNetworkHosts) +
+                                          " addresses (a /22), not '" + operand + "'");
         for (uint32_t number = span.First;; ++number) {
             TFleetHost host;
             host.Address = span.V6 ? HostOf(span.Base6, number) : TNetAddress::V4(Ipv4Bytes(number));

@@ -44,7 +44,8 @@ std::string Ms(uint64_t us, size_t width)
 
 double TFleetHost::LossPercent() const
 {
-    return Sent ? 100.0 * (Sent - Received) / Sent : 0;
+    const uint32_t settled = Sent - Waiting;
+    return settled ? 100.0 * (settled - Received) / settled : 0;
 }
 
 double TFleetHost::AverageMs() const
@@ -122,6 +123,7 @@ void TPingFleet::SendDue(uint64_t now)
             continue;
         }
         inFlight_[probe] = {index, probe_.NowUs()};
+        ++host.Waiting;
     }
 }
 
@@ -132,6 +134,7 @@ void TPingFleet::Take(const TEchoAnswer& answer)
         return;
     TFleetHost& host = hosts_[found->second.Host];
     host.LastStatus = answer.Status;
+    --host.Waiting;
     if (answer.Status == IpStatus::Success) {
         uint64_t roundTripUs = answer.AtUs > found->second.SentUs ? answer.AtUs - found->second.SentUs : 0;
         ++host.Received;
@@ -151,6 +154,7 @@ void TPingFleet::GiveUpOverdue(uint64_t now)
             continue;
         }
         hosts_[request->second.Host].LastStatus = IpStatus::ReqTimedOut;
+        --hosts_[request->second.Host].Waiting;
         probe_.Forget(request->first);
         request = inFlight_.erase(request);
     }

@@ -18,10 +18,12 @@ struct TFleetHost {
     TNetAddress Address;
     std::string Error;  // why it is not pinged, such as "unknown host"; else empty
     uint32_t Sent = 0, Received = 0;
+    uint32_t Waiting = 0;  // of those sent, still within their wait
     uint64_t BestUs = 0, WorstUs = 0, LastUs = 0;
     double SumUs = 0;
     uint32_t LastStatus = IpStatus::Success;  // the latest request's: an answer, a timeout, unreachable
 
+    // Of the requests settled: one still within its wait is not lost yet.
     double LossPercent() const;
     double AverageMs() const;
 };

@@ -503,7 +503,7 @@ bool TPathRounds::First(TPump& pump)
         Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), state.Late);
     }
     state.Late.Take(first.TakeLate());
-    state.Rounds = 1;
+    state.Rounds = finished ? 1 : 0;
     state.Later.Last = end;
     state.Later.WaitUs = state.WaitUs;
     state.Later.EndEarly = true;

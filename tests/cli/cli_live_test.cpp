@@ -84,6 +84,8 @@ TEST_F(LiveScreen, WatchWantsATerminalAndTextAndNamesTheWayForAFile)
          "ping: --watch needs a terminal on standard output; for a file or a pipe use ping without --watch"},
         {{"trace", "target", "--watch", "--report"}, true, "trace: --report and --watch cannot be used together"},
         {{"trace", "target", "-i", "500"}, true, "trace: -i is the time between the rounds of --watch"},
+        {{"ping", "target", "10.0.0.0/21"}, true,
+         "ping: a network of at most 1024 addresses (a /22), not '10.0.0.0/21'"},
     };
     for (const auto& c : cases) {
         console.Live = c.terminal ? &terminal : nullptr;
@@ -113,17 +115,22 @@ TEST_F(LiveScreen, TraceWatchRedrawsTheReportEachIntervalUntilQ)
     EXPECT_EQ("", console.Out);
 }
 
-TEST_F(LiveScreen, TraceWatchStopsAfterCountRoundsOrCtrlC)
+TEST_F(LiveScreen, TraceWatchStopsAfterCountRounds)
 {
     EXPECT_EQ(ExitAnswered, Run({"trace", "target", "--watch", "-c", "3", "-i", "200"}));
     EXPECT_EQ(3, paths.SentTo[1]);
+    EXPECT_EQ(400000u, paths.Sent.back().AtUs);
     EXPECT_EQ("trace: 3 rounds, the target answered", Row("trace: "));
-    EXPECT_EQ(terminal.Begins, terminal.Ends);
+    EXPECT_EQ(1, terminal.Ends);
+}
 
+TEST_F(LiveScreen, TraceWatchEndsOnCtrlCWithTheTableLeft)
+{
     paths.OnAwait = [this] { console.Interrupt = paths.Now >= Second * 3 / 2; };
     EXPECT_EQ(ExitInterrupted, Run({"trace", "target", "--watch"}));
     EXPECT_EQ("trace: 2 rounds, the target answered; stopped", Row("trace: "));
-    EXPECT_EQ(2, terminal.Ends);
+    EXPECT_EQ(0u, Row("  2").find("  2  10.78.3.2"));
+    EXPECT_EQ(1, terminal.Ends);
 }
 
 TEST_F(LiveScreen, PausedRoundsWaitAndResetCountsFromZero)

@@ -49,7 +49,7 @@ public:
         char folder[] = "/tmp/lanwick-watch-XXXXXX";
         dir_ = mkdtemp(folder);
         tmux_ = "tmux -L lanwick-watch-" + std::to_string(getpid()) + " -f /dev/null ";
-        std::string script = "stty -a > " + dir_ + "/before; " + std::getenv("LANWICK_CLI") + " " + arguments +
+        std::string script = "trap : INT; stty -a > " + dir_ + "/before; " + std::getenv("LANWICK_CLI") + " " + arguments +
                              "; echo \\$? > " + dir_ + "/status; stty -a > " + dir_ + "/after; sleep 600";
         Tmux("new-session -d -x 100 -y 30 \"sh -c '" + script + "'\"");
         Tmux("pipe-pane -o 'cat >> " + dir_ + "/bytes'");
@@ -146,10 +146,12 @@ TEST(ConsoleWatch, TraceShowsTheLossyHopMovingAndTheKeysWork)
     ASSERT_TRUE(pane.Shows("round " + std::to_string(paused + 1) + ","));
     EXPECT_EQ(std::string::npos, pane.Screen().find("PAUSED"));
 
+    // r: the counters from zero, the first round after it counted alone.
     pane.Keys("r");
-    for (int tries = 0; tries < 50 && RoundShown(pane.Screen()) > 2; ++tries)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_LE(RoundShown(pane.Screen()), 2) << pane.Screen();
+    ASSERT_TRUE(pane.Shows("round 1,")) << pane.Screen();
+    std::string restarted = pane.Screen();
+    if (RoundShown(restarted) == 1)
+        EXPECT_EQ("     1", RowOf(restarted, "  1  10.90.10.2").substr(27, 6)) << restarted;
 
     pane.Keys("q");
     EXPECT_EQ(0, pane.Status());
@@ -232,7 +234,7 @@ TEST(ConsolePingMany, OneHostKeepsItsLines)
 {
     TProcessRun run = RunCli({"ping", Target, "-n", "2"});
     EXPECT_EQ(0, run.Status);
-    EXPECT_EQ(0u, run.Out.find("Address")) << run.Out;
+    EXPECT_EQ(0u, run.Out.find("IP                Bytes   RTT")) << run.Out;
     EXPECT_NE(std::string::npos, run.Out.find("Packets: sent 2, received 2, lost 0 (0% loss)"));
 }
 

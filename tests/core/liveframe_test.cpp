@@ -5,8 +5,8 @@
 
 namespace {
 
-// Three columns: "Hop" (3), "  Address" to 12, "  Loss" to 18.
-const TLiveTable Table = {{"Hop  Address  Loss", "  1  10.0.0.1   0.0", "  2  ???    100.0"}, {3, 12, 18}};
+// Three columns: "Hop" (3), "  Address" to 13, "   Loss" to 20.
+const TLiveTable Table = {{"Hop  Address    Loss", "  1  10.0.0.1    0.0", "  2  ???       100.0"}, {3, 13, 20}};
 
 TEST(FrameLines, CutsWholeColumnsFromTheRightAndNeverReachesTheLastColumn)
 {
@@ -14,14 +14,14 @@ TEST(FrameLines, CutsWholeColumnsFromTheRightAndNeverReachesTheLastColumn)
         size_t width;
         std::vector<std::string> lines;
     } cases[] = {
-        {80, {"Hop  Address  Loss", "  1  10.0.0.1   0.0", "  2  ???    100.0"}},
-        {20, {"Hop  Address  Loss", "  1  10.0.0.1   0.0", "  2  ???    100.0"}},
-        // 18 characters want a window of 19: the last column goes whole.
-        {18, {"Hop  Address", "  1  10.0.0.1", "  2  ???"}},
-        {13, {"Hop  Address", "  1  10.0.0.1", "  2  ???"}},
-        {12, {"Hop", "  1", "  2"}},
+        {80, {"Hop  Address    Loss", "  1  10.0.0.1    0.0", "  2  ???       100.0"}},
+        {21, {"Hop  Address    Loss", "  1  10.0.0.1    0.0", "  2  ???       100.0"}},
+        // 20 characters want a window of 21: the last column goes whole.
+        {20, {"Hop  Address", "  1  10.0.0.1", "  2  ???"}},
+        {14, {"Hop  Address", "  1  10.0.0.1", "  2  ???"}},
+        {13, {"Hop", "  1", "  2"}},
         // Not even the first column fits: the text is cut at the width.
-        {3, {"Ho", "  ", "  "}},
+        {3, {"Ho", "", ""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.lines, FrameLines(Table, {c.width, 24})) << "width " << c.width;
@@ -30,7 +30,7 @@ TEST(FrameLines, CutsWholeColumnsFromTheRightAndNeverReachesTheLastColumn)
 TEST(FrameLines, KeepsTheFirstLinesAndALineBelowThemForTheCursor)
 {
     EXPECT_EQ(3u, FrameLines(Table, {80, 4}).size());
-    EXPECT_EQ((std::vector<std::string>{"Hop  Address  Loss", "  1  10.0.0.1   0.0"}), FrameLines(Table, {80, 3}));
+    EXPECT_EQ((std::vector<std::string>{"Hop  Address    Loss", "  1  10.0.0.1    0.0"}), FrameLines(Table, {80, 3}));
     EXPECT_TRUE(FrameLines(Table, {80, 1}).empty());
 }
 

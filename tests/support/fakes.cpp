@@ -306,7 +306,7 @@ TSendEnd TFakePathProbe::Send(uint32_t probe, int ttl)
     answer.AtUs = Now + hop->second.AfterUs;
     for (int copies = Twice ? 2 : 1; copies > 0; --copies)
         due_.emplace(answer.AtUs, answer);
-    return TEchoSend::Sent;
+    return TSendEnd::Sent;
 }
 
 std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
