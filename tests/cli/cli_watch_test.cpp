@@ -50,7 +50,7 @@ public:
         dir_ = mkdtemp(folder);
         tmux_ = "tmux -L lanwick-watch-" + std::to_string(getpid()) + " -f /dev/null ";
         std::string script = "trap : INT; stty -a > " + dir_ + "/before; " + std::getenv("LANWICK_CLI") + " " + arguments +
-                             "; echo \\$? > " + dir_ + "/status; stty -a > " + dir_ + "/after; sleep 600";
+                             "; s=\\$?; stty -a > " + dir_ + "/after; echo \\$s > " + dir_ + "/status; sleep 600";
         Tmux("new-session -d -x 100 -y 30 \"sh -c '" + script + "'\"");
         Tmux("pipe-pane -o 'cat >> " + dir_ + "/bytes'");
     }
