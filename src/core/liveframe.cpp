@@ -11,12 +11,23 @@ const char Home[] = "\x1b[H";
 const char NextLine[] = "\r\n";
 const int CtrlC = 3;
 
-// The cursor moved count lines up (A) or down (B).
-std::string Move(size_t count, char direction)
+// The cursor moved count lines up, from the start of a line.
+std::string Up(size_t count)
 {
     if (count == 0)
         return "";
-    return ControlSequence + (count == 1 ? std::string() : std::to_string(count)) + direction;
+    return ControlSequence + (count == 1 ? std::string() : std::to_string(count)) + "A";
+}
+
+// And down: by line ends, which every terminal takes (Wine's console does
+// not move the cursor down for ECMA-48's CUD); the lines stepped over are
+// the frame's, above the cursor's own line, so nothing scrolls.
+std::string Down(size_t count)
+{
+    std::string text;
+    for (size_t line = 0; line < count; ++line)
+        text += NextLine;
+    return text;
 }
 
 std::string Cut(const std::string& line, const std::vector<size_t>& columnEnds, size_t room)
@@ -57,11 +68,11 @@ std::string RedrawText(const std::vector<std::string>& before, const std::vector
     std::string text;
     size_t at = before.size();
     for (const TFrameChange& change : ChangedLines(before, after)) {
-        text += change.Line < at ? Move(at - change.Line, 'A') : Move(change.Line - at, 'B');
+        text += change.Line < at ? Up(at - change.Line) : Down(change.Line - at);
         text += change.Text + EraseLineEnd + NextLine;
         at = change.Line + 1;
     }
-    text += after.size() < at ? Move(at - after.size(), 'A') : Move(after.size() - at, 'B');
+    text += after.size() < at ? Up(at - after.size()) : Down(after.size() - at);
     if (after.size() < before.size())
         text += EraseBelow;
     return text;

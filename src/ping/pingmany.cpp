@@ -10,8 +10,9 @@ const std::vector<std::string> FleetFields = {"host",    "address", "family", "s
 namespace {
 
 const uint64_t FrameUs = 16000;
-const size_t HostWidth = 24;
-const size_t NumberWidths[] = {6, 6, 7, 9, 9, 9, 9};
+// A row fits a terminal of 80 columns.
+const size_t HostWidth = 18;
+const size_t NumberWidths[] = {5, 5, 7, 7, 7, 7, 7};
 
 size_t AddressWidth(bool v6)
 {

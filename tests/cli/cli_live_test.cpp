@@ -195,10 +195,10 @@ TEST_F(LiveScreen, SeveralHostsEndWithARowEachAndAnUnknownOneListed)
     std::vector<std::string> lines = SplitLines(console.Out);
     ASSERT_EQ(4u, lines.size()) << console.Out;
     EXPECT_EQ(0u, lines[0].find("Host"));
-    EXPECT_EQ("target                  10.78.3.2            3     3   0.0%      2.0      2.0      2.0      2.0",
+    EXPECT_EQ("target            10.78.3.2           3    3   0.0%    2.0    2.0    2.0    2.0",
               lines[1]);
-    EXPECT_EQ("near                    10.78.1.2            3     0 100.0%", lines[2]);
-    EXPECT_EQ("nowhere                 unknown host", lines[3]);
+    EXPECT_EQ("near              10.78.1.2           3    0 100.0%", lines[2]);
+    EXPECT_EQ("nowhere           unknown host", lines[3]);
     // Each host asked once a second, the two at once.
     ASSERT_EQ(6u, fleet.Sent.size());
     EXPECT_EQ(fleet.Sent[0].AtUs, fleet.Sent[1].AtUs);
@@ -218,7 +218,7 @@ TEST_F(LiveScreen, ARequestTheSystemHasNoRoomForGoesLater)
     EXPECT_EQ(ExitAnswered, Run({"ping", "target", "near", "-n", "2"}));
     ASSERT_EQ(4u, fleet.Sent.size());
     EXPECT_EQ(3 * FleetPace::FullWaitUs, fleet.Sent[0].AtUs);
-    EXPECT_NE(std::string::npos, console.Out.find("10.78.1.2            2     2   0.0%")) << console.Out;
+    EXPECT_NE(std::string::npos, console.Out.find("10.78.1.2           2    2   0.0%")) << console.Out;
 }
 
 TEST_F(LiveScreen, SeveralHostsInJsonAreOneRecordEach)
@@ -249,7 +249,7 @@ TEST_F(LiveScreen, AHostOfAFamilyNothingSendsToIsListedWithItsError)
     EXPECT_EQ(ExitNoAnswer, Run({"ping", "10.78.3.2", "fd00::2", "-n", "1"}));
     std::vector<std::string> lines = SplitLines(console.Out);
     ASSERT_EQ(3u, lines.size()) << console.Out;
-    EXPECT_EQ("fd00::2                 no ICMPv6 socket", lines[2]);
+    EXPECT_EQ("fd00::2           no ICMPv6 socket", lines[2]);
     EXPECT_NE(std::string::npos, lines[1].find("10.78.3.2  "));
 }
 
@@ -262,8 +262,8 @@ TEST_F(LiveScreen, SeveralHostsWatchedShowTheirRowsLive)
     EXPECT_EQ("", console.Out);
     EXPECT_EQ("ping 2 hosts  (q quit, p pause, r reset)", terminal.Screen.Rows()[0]);
     EXPECT_EQ(0u, terminal.Screen.Rows()[1].find("Host"));
-    EXPECT_EQ(0u, Row("target").find("target                  10.78.3.2            3     3   0.0%"));
-    EXPECT_EQ(0u, Row("near").find("near                    10.78.1.2            3     0 100.0%"));
+    EXPECT_EQ(0u, Row("target").find("target            10.78.3.2           3    3   0.0%"));
+    EXPECT_EQ(0u, Row("near").find("near              10.78.1.2           3    0 100.0%"));
     EXPECT_EQ("ping: 1 of 2 hosts answered", terminal.Screen.Rows()[4]);
 }
 

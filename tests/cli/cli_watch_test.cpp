@@ -214,10 +214,10 @@ void PingSeveral(const TProcessOptions& options)
     EXPECT_EQ(1, run.Status) << run.Err;
     std::vector<std::string> lines = SplitLines(run.Out);
     ASSERT_EQ(5u, lines.size()) << run.Out << run.Err;
-    EXPECT_EQ(0u, lines[1].find("10.90.5.2               10.90.5.2            3     3   0.0%")) << lines[1];
-    EXPECT_EQ("10.90.9.5               10.90.9.5            3     0 100.0%", lines[2]);
-    EXPECT_EQ(0u, lines[3].find("10.90.10.2              10.90.10.2           3     3   0.0%")) << lines[3];
-    EXPECT_EQ("nosuch.invalid          unknown host", lines[4]);
+    EXPECT_EQ(0u, lines[1].find("10.90.5.2         10.90.5.2           3    3   0.0%")) << lines[1];
+    EXPECT_EQ("10.90.9.5         10.90.9.5           3    0 100.0%", lines[2]);
+    EXPECT_EQ(0u, lines[3].find("10.90.10.2        10.90.10.2          3    3   0.0%")) << lines[3];
+    EXPECT_EQ("nosuch.invalid    unknown host", lines[4]);
 }
 
 TEST(ConsolePingMany, ListsEveryHostAsRootAndUnprivileged)
