@@ -96,13 +96,13 @@ TScreenSize TWinTerminal::Size()
 }
 
 // "ReadConsoleInput function" waits while the buffer is empty: it is read
-// only when GetNumberOfConsoleInputEvents counts records. Key releases,
-// keys without a character, the mouse, focus and resize records are passed
-// over (the size is read again each frame).
+// only while the input handle is signalled, which it is while records wait
+// ("GetNumberOfConsoleInputEvents function"). Key releases, keys without a
+// character, the mouse, focus and resize records are passed over (the size
+// is read again each frame).
 int TWinTerminal::Key()
 {
-    DWORD waiting = 0;
-    while (GetNumberOfConsoleInputEvents(in_, &waiting) && waiting > 0) {
+    while (WaitForSingleObject(in_, 0) == WAIT_OBJECT_0) {
         INPUT_RECORD record;
         DWORD read = 0;
         if (!ReadConsoleInputW(in_, &record, 1, &read) || read == 0)
