@@ -46,16 +46,18 @@ bool Reached(const THopAnswer& answer)
 
 // An unreachable answer's code as traceroute(8) marks it: !N network, !H
 // host, !P protocol, !F fragmentation needed, !S source route failed, !X
-// prohibited, !V host precedence, !C precedence cut off; else !<code>.
+// prohibited, !V host precedence, !C precedence cut off; else !<code>. Port
+// unreachable is unmarked: traceroute takes it as a target's usual answer
+// (traceroute -T shows a target that rejects so without a mark).
 std::string UnreachableMark(TFamily family, uint8_t code)
 {
-    static const char Marks4[] = "NHP?FSNHNXXNHXVC";  // by code, 0 to 15
-    static const char Marks6[] = "NXHH";                // by ICMPv6 code, 0 to 3
+    static const char Marks4[] = "NHP FSNHNXXNHXVC";  // by code, 0 to 15
+    static const char Marks6[] = "NXHH ";              // by ICMPv6 code, 0 to 4
     const char* marks = family == TFamily::V6 ? Marks6 : Marks4;
     size_t known = family == TFamily::V6 ? sizeof Marks6 - 1 : sizeof Marks4 - 1;
-    if (code < known && marks[code] != '?')
-        return std::string("!") + marks[code];
-    return "!<" + std::to_string(code) + ">";
+    if (code >= known)
+        return "!<" + std::to_string(code) + ">";
+    return marks[code] == ' ' ? "" : std::string("!") + marks[code];
 }
 
 uint64_t NearWaitUs(uint64_t roundTripUs)
@@ -283,9 +285,10 @@ std::string StatusOf(const THop& hop, TFamily family)
 {
     if (hop.State != THopState::Answered)
         return HopWord(TReplyKind::ReplyTimedOut);
-    if (hop.Answer.Refused && Reached(hop.Answer))
-        return std::string(HopWord(TReplyKind::ReplyEcho)) + " " + UnreachableMark(family, hop.Answer.Code);
-    return HopWord(hop.Answer.Kind);
+    if (!hop.Answer.Refused || !Reached(hop.Answer))
+        return HopWord(hop.Answer.Kind);
+    std::string mark = UnreachableMark(family, hop.Answer.Code);
+    return HopWord(TReplyKind::ReplyEcho) + (mark.empty() ? "" : " " + mark);
 }
 
 TResultLine LineOf(int number, const THop& hop, TFamily family)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "support/fakes.h"
 #include "trace/pathtrace.h"
@@ -278,7 +279,8 @@ TEST_F(PathRun, ARequestThatCannotBeMadeEndsTheRunWithTheSystemsReason)
 
 // A target behind a firewall that rejects the request answers unreachable
 // from its own address: the path's end, reached, its code beside it, as
-// traceroute marks codes; a router's unreachable still ends unreached.
+// traceroute -T marks codes (port unreachable unmarked, as a target with
+// nothing listening answers); a router's unreachable still ends unreached.
 TEST_F(PathRun, TheTargetsOwnRefusalEndsThePathReached)
 {
     struct TCase {
@@ -289,10 +291,12 @@ TEST_F(PathRun, TheTargetsOwnRefusalEndsThePathReached)
     };
     for (const TCase& refusal :
          {TCase{TFamily::V4, "10.90.5.2", 13, "10.90.5.2        4       61    OK !X"},
-          TCase{TFamily::V4, "10.90.5.2", 3, "10.90.5.2        4       61    OK !<3>"},
+          TCase{TFamily::V4, "10.90.5.2", 3, "10.90.5.2        4       61    OK"},
           TCase{TFamily::V4, "10.90.5.2", 1, "10.90.5.2        4       61    OK !H"},
+          TCase{TFamily::V4, "10.90.5.2", 10, "10.90.5.2        4       61    OK !X"},
           TCase{TFamily::V6, "fd00:95:5::2", 1, "fd00:95:5::2                             4       61    OK !X"},
-          TCase{TFamily::V6, "fd00:95:5::2", 4, "fd00:95:5::2                             4       61    OK !<4>"}}) {
+          TCase{TFamily::V6, "fd00:95:5::2", 4, "fd00:95:5::2                             4       61    OK"},
+          TCase{TFamily::V6, "fd00:95:5::2", 5, "fd00:95:5::2                             4       61    OK !<5>"}}) {
         for (bool keepGoing : {false, true}) {
             SCOPED_TRACE(std::string(refusal.Line) + (keepGoing ? ", keep going" : ""));
             probe = TFakePathProbe();
@@ -463,16 +467,21 @@ TEST_F(PathReport, ALongReportPastSilentHopsHoldsFewRequests)
 }
 
 // The target's refusal is its answer in a report too: the path's end,
-// reached, its line marked with the code.
+// reached, its line marked with the code as a trace line marks it.
 TEST_F(PathReport, ARefusingTargetIsReachedAndMarked)
 {
-    Chain(2);
-    probe.Hops[3] = {3000, K::ReplyUnreachable, "10.90.5.2", 62, 13, true};
-    TPathReport report = Report(3);
-    EXPECT_EQ(TPathEnd::Target, report.End);
-    ASSERT_EQ(3u, report.Hops.size());
-    EXPECT_EQ("  3  10.90.5.2 !X      0.0%     3     3.0", ReportLine(report.Hops[2], false).substr(0, 41));
-    EXPECT_EQ("10.90.5.2", std::get<std::string>(ReportLines(report, false)[3].Record[1].Value));
+    for (const auto& [code, line] : {std::pair<uint8_t, std::string>{13, "  3  10.90.5.2 !X      0.0%     3     3.0"},
+                                     {3, "  3  10.90.5.2         0.0%     3     3.0"}}) {
+        SCOPED_TRACE(line);
+        probe = TFakePathProbe();
+        Chain(2);
+        probe.Hops[3] = {3000, K::ReplyUnreachable, "10.90.5.2", 62, code, true};
+        TPathReport report = Report(3);
+        EXPECT_EQ(TPathEnd::Target, report.End);
+        ASSERT_EQ(3u, report.Hops.size());
+        EXPECT_EQ(line, ReportLine(report.Hops[2], false).substr(0, 41));
+        EXPECT_EQ("10.90.5.2", std::get<std::string>(ReportLines(report, false)[3].Record[1].Value));
+    }
 }
 
 // Loss in tenths of a percent: one request of three lost is 33.3 %.
