@@ -77,6 +77,9 @@ lanwick_network_test(cli_lan_test SOURCES cli/cli_lan_test.cpp SERVICES scanport
 lanwick_network_test(cli_path_test SOURCES cli/cli_path_test.cpp TOPOLOGY cli/chain.sh)
 lanwick_network_test(cli_report_test SOURCES cli/cli_report_test.cpp TOPOLOGY rig/chain.sh)
 lanwick_network_test(cli_messy_test SOURCES cli/cli_messy_test.cpp TOPOLOGY cli/messy.sh)
+lanwick_network_test(cli_tcp_test SOURCES cli/cli_tcp_test.cpp TOPOLOGY rig/lossy.sh)
+# Each of its four runs waits out a lossy router's lost answers and a report's rounds.
+set_tests_properties(cli_tcp_test PROPERTIES TIMEOUT 300)
 lanwick_network_test(cli_discover_test SOURCES cli/cli_discover_test.cpp TOPOLOGY cli/lans.sh)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)

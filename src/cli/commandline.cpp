@@ -68,7 +68,9 @@ const std::vector<TCommandEntry> CommandTable = {
      "round, -i apart, until q or Ctrl+C (p pauses, r starts the counters again).\n"
      "With --tcp each request is a TCP connection request to PORT: a router's time\n"
      "exceeded names its hop, and the target's acceptance or reset is its answer;\n"
-     "every connection is reset at once.\n"},
+     "every connection is reset at once. A target that refuses with its own\n"
+     "unreachable is reached, its code beside it (OK !X). Each request has its own\n"
+     "source port: a path balanced per flow may show hops of several paths.\n"},
     {"scanport",
      {"HOST"},
      1,

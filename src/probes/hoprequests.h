@@ -16,6 +16,12 @@ struct THopAnswer {
     TNetAddress Source;
     uint8_t Ttl = 0;     // the answer's own time-to-live (hop limit)
     uint64_t AtUs = 0;   // when it arrived, on the probe's clock
+    // An unreachable answer's ICMP code (ICMPv6's on an IPv6 path).
+    uint8_t Code = 0;
+    // The target itself refused a connection request with an unreachable
+    // answer from its own address (a firewall's REJECT): the path's end,
+    // reached. Only a probe that knows the answer's sender says so.
+    bool Refused = false;
 };
 
 // How a request left.
@@ -35,6 +41,8 @@ public:
     virtual void Close() = 0;
     // How many requests may be in flight at once.
     virtual int MostInFlight() = 0;
+    // Throws, with the system's reason, when the request cannot be made
+    // (no socket may be had): an error of the run, not a request lost.
     virtual TSendEnd Send(uint32_t probe, int ttl) = 0;
     // Gives one request up: its answer is no longer wanted, and what it
     // holds is let go at once. An echo request holds nothing.

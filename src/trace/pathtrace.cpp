@@ -38,6 +38,29 @@ bool Ends(const THop& hop)
     return hop.State == THopState::Answered && hop.Answer.Kind != TReplyKind::ReplyTtlExceeded;
 }
 
+// The target answered: an echo (an accepted or reset connection), or its
+// own refusal.
+bool Reached(const THopAnswer& answer)
+{
+    return answer.Kind == TReplyKind::ReplyEcho || (answer.Kind == TReplyKind::ReplyUnreachable && answer.Refused);
+}
+
+// An unreachable answer's code as traceroute(8) marks it: !N network, !H
+// host, !P protocol, !F fragmentation needed, !S source route failed, !X
+// prohibited, !V host precedence, !C precedence cut off; else !<code>. Port
+// unreachable is unmarked: traceroute takes it as a target's usual answer
+// (traceroute -T shows a target that rejects so without a mark).
+std::string UnreachableMark(TFamily family, uint8_t code)
+{
+    static const char Marks4[] = "NHP FSNHNXXNHXVC";  // by code, 0 to 15
+    static const char Marks6[] = "NXHH ";              // by ICMPv6 code, 0 to 4
+    const char* marks = family == TFamily::V6 ? Marks6 : Marks4;
+    size_t known = family == TFamily::V6 ? sizeof Marks6 - 1 : sizeof Marks4 - 1;
+    if (code >= known)
+        return "!<" + std::to_string(code) + ">";
+    return marks[code] == ' ' ? "" : std::string("!") + marks[code];
+}
+
 uint64_t NearWaitUs(uint64_t roundTripUs)
 {
     return std::max(PathWaits::FloorUs, PathWaits::Near * roundTripUs);
@@ -63,12 +86,23 @@ public:
         // A path known from an earlier round: no request waits longer than
         // the near wait of its slowest answer.
         uint64_t PathRoundTripUs = 0;
+        // A request settled silent stays the caller's to give up (an answer
+        // within its whole wait may still count); else it is given up then.
+        bool KeepSilent = false;
     };
 
     THopAsker(TPathProbe& probe, uint32_t& nextProbe, const TRules& rules)
         : probe_(probe), nextProbe_(nextProbe), rules_(rules), hops_(static_cast<size_t>(std::max(rules.Last, 0)) + 1),
           ceiling_(rules.Last), most_(std::max(probe.MostInFlight(), 1)), quietSinceUs_(probe.NowUs())
     {
+    }
+    THopAsker(const THopAsker&) = delete;
+    THopAsker& operator=(const THopAsker&) = delete;
+    // The requests still in flight when the run is over are given up.
+    ~THopAsker()
+    {
+        for (const auto& [probe, hop] : inFlight_)
+            probe_.Forget(probe);
     }
 
     const THop& At(int hop) const { return hops_[static_cast<size_t>(hop)]; }
@@ -112,8 +146,11 @@ private:
         for (const THopAnswer& answer : probe_.Await(0))
             Take(answer);
         for (int hop : over)
-            if (inFlight_.count(Hop(hop).Probe))
+            if (inFlight_.count(Hop(hop).Probe)) {
                 Settle(hop, THopState::Silent, now);
+                if (!rules_.KeepSilent)
+                    probe_.Forget(Hop(hop).Probe);
+            }
     }
 
     THop& Hop(int hop) { return hops_[static_cast<size_t>(hop)]; }
@@ -214,7 +251,12 @@ private:
     {
         ceiling_ = hop;
         for (auto request = inFlight_.begin(); request != inFlight_.end();)
-            request = request->second > ceiling_ ? inFlight_.erase(request) : std::next(request);
+            if (request->second > ceiling_) {
+                probe_.Forget(request->first);
+                request = inFlight_.erase(request);
+            } else {
+                ++request;
+            }
     }
 
     TPathProbe& probe_;
@@ -239,13 +281,24 @@ std::string AddressOf(const THop& hop, TFamily family)
     return AddressText(hop.Answer.Source);
 }
 
+// The target's refusal is the target's answer, its code beside it.
+std::string StatusOf(const THop& hop, TFamily family)
+{
+    if (hop.State != THopState::Answered)
+        return HopWord(TReplyKind::ReplyTimedOut);
+    if (!hop.Answer.Refused || !Reached(hop.Answer))
+        return HopWord(hop.Answer.Kind);
+    std::string mark = UnreachableMark(family, hop.Answer.Code);
+    return HopWord(TReplyKind::ReplyEcho) + (mark.empty() ? "" : " " + mark);
+}
+
 TResultLine LineOf(int number, const THop& hop, TFamily family)
 {
     bool answered = hop.State == THopState::Answered;
     uint64_t elapsedUs = (answered ? hop.Answer.AtUs : hop.SettledUs) - hop.SentUs;
-    TReplyKind kind = answered ? hop.Answer.Kind : TReplyKind::ReplyTimedOut;
     return HopResult(number, AddressOf(hop, family), static_cast<uint32_t>(elapsedUs / 1000),
-                     answered && !hop.NoRoute ? hop.Answer.Ttl : 0, HopWord(kind), family == TFamily::V6);
+                     answered && !hop.NoRoute ? hop.Answer.Ttl : 0, StatusOf(hop, family).c_str(),
+                     family == TFamily::V6);
 }
 
 TPathEnd EndOf(const THop& hop)
@@ -254,7 +307,7 @@ TPathEnd EndOf(const THop& hop)
         return TPathEnd::Silent;
     if (hop.NoRoute)
         return TPathEnd::NoRoute;
-    return hop.Answer.Kind == TReplyKind::ReplyEcho ? TPathEnd::Target : TPathEnd::Unreachable;
+    return Reached(hop.Answer) ? TPathEnd::Target : TPathEnd::Unreachable;
 }
 
 // Runs an asker until it has finished, the pump running between its steps:
@@ -276,30 +329,45 @@ void Count(THopStats& stats, const THopAnswer& answer, uint64_t roundTripUs)
         stats.Answered = true;
         stats.Address = answer.Source;
     }
+    if (answer.Refused && Reached(answer))
+        stats.Mark = UnreachableMark(answer.Source.Family, answer.Code);
     stats.Add(roundTripUs);
 }
 
 // A report's requests given up before their whole wait (a later round gives
 // up at the near wait of the path's round trip, so that silent hops cost
 // little): an answer that still comes within the whole wait counts for its
-// hop, as mtr counts it, however much slower the path has become.
+// hop, as mtr counts it, however much slower the path has become. Past its
+// whole wait, or at the report's end, a request is given up for good.
 class TLateAnswers {
 public:
-    explicit TLateAnswers(uint64_t waitUs) : waitUs_(waitUs) {}
+    TLateAnswers(TPathProbe& probe, uint64_t waitUs) : probe_(probe), waitUs_(waitUs) {}
+    TLateAnswers(const TLateAnswers&) = delete;
+    TLateAnswers& operator=(const TLateAnswers&) = delete;
+    ~TLateAnswers() { GiveUpAll(); }
+
+    // Every request still waited for given up, its answer no longer counted.
+    void GiveUpAll()
+    {
+        for (const auto& [probe, request] : waiting_)
+            probe_.Forget(probe);
+        waiting_.clear();
+    }
 
     void Expect(const THop& hop, THopStats& stats) { waiting_[hop.Probe] = {&stats, hop.SentUs}; }
 
+    // The answers that came, then the requests whose wait is over given up.
     void Take(const std::vector<THopAnswer>& answers)
     {
-        for (const THopAnswer& answer : answers) {
-            auto found = waiting_.find(answer.Probe);
-            if (found == waiting_.end())
-                continue;
-            uint64_t roundTripUs = answer.AtUs - found->second.SentUs;
-            if (roundTripUs <= waitUs_)
-                Count(*found->second.Stats, answer, roundTripUs);
-            waiting_.erase(found);
-        }
+        CountAnswers(answers);
+        uint64_t now = probe_.NowUs();
+        for (auto request = waiting_.begin(); request != waiting_.end();)
+            if (request->second.SentUs + waitUs_ < now) {
+                probe_.Forget(request->first);
+                request = waiting_.erase(request);
+            } else {
+                ++request;
+            }
     }
 
     // When the last request of a hop that has answered before may still be
@@ -319,6 +387,21 @@ private:
         THopStats* Stats;
         uint64_t SentUs;
     };
+
+    void CountAnswers(const std::vector<THopAnswer>& answers)
+    {
+        for (const THopAnswer& answer : answers) {
+            auto found = waiting_.find(answer.Probe);
+            if (found == waiting_.end())
+                continue;
+            uint64_t roundTripUs = answer.AtUs - found->second.SentUs;
+            if (roundTripUs <= waitUs_)
+                Count(*found->second.Stats, answer, roundTripUs);
+            waiting_.erase(found);
+        }
+    }
+
+    TPathProbe& probe_;
     uint64_t waitUs_;
     std::map<uint32_t, TRequest> waiting_;
 };
@@ -447,7 +530,7 @@ void THopStats::Add(uint64_t roundTripUs)
 struct TPathRounds::TState {
     TState(TPathProbe& probe, const TPathSettings& settings)
         : Probe(probe), Settings(settings), WaitUs(static_cast<uint64_t>(std::max(settings.TimeoutMs, 0)) * 1000),
-          Late(WaitUs)
+          Late(probe, WaitUs)
     {
     }
     TPathProbe& Probe;
@@ -485,6 +568,7 @@ bool TPathRounds::First(TPump& pump)
     discovery.WaitUs = state.WaitUs;
     discovery.EndEarly = true;
     discovery.SendRestOnSilence = true;
+    discovery.KeepSilent = true;
     state.RoundStartUs = state.Probe.NowUs();
     THopAsker first(state.Probe, state.NextProbe, discovery);
     bool finished = RunToEnd(first, pump);
@@ -502,12 +586,17 @@ bool TPathRounds::First(TPump& pump)
         report.Hops[static_cast<size_t>(hop - 1)].Hop = hop;
         Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), state.Late);
     }
+    // Hops past the report's end have nothing left to tell.
+    for (int hop = std::max(end, 0) + 1; hop <= discovery.Last; ++hop)
+        if (first.At(hop).State == THopState::Silent)
+            state.Probe.Forget(first.At(hop).Probe);
     state.Late.Take(first.TakeLate());
     state.Rounds = finished ? 1 : 0;
     state.Later.Last = end;
     state.Later.WaitUs = state.WaitUs;
     state.Later.EndEarly = true;
     state.Later.Ramp = false;
+    state.Later.KeepSilent = true;
     state.Later.PathRoundTripUs = std::max<uint64_t>(first.SlowestUs(), 1);
     return finished;
 }
@@ -525,7 +614,7 @@ bool TPathRounds::Next(TPump& pump)
     state.Late.Take(asker.TakeLate());
     const int end = state.Later.Last;
     if (report.End != TPathEnd::Target && end >= 1 && asker.At(end).State == THopState::Answered &&
-        asker.At(end).Answer.Kind == TReplyKind::ReplyEcho)
+        Reached(asker.At(end).Answer))
         report.End = TPathEnd::Target;
     ++state.Rounds;
     return true;
@@ -544,7 +633,7 @@ bool TPathRounds::AwaitLate(TPump& pump)
 void TPathRounds::Restart()
 {
     TState& state = *state_;
-    state.Late = TLateAnswers(state.WaitUs);
+    state.Late.GiveUpAll();
     for (THopStats& hop : state.Report.Hops) {
         const int number = hop.Hop;
         hop = THopStats();
@@ -604,8 +693,9 @@ std::vector<size_t> ReportColumnEnds(bool v6)
 
 std::string ReportLine(const THopStats& hop, bool v6)
 {
-    std::string line = Right(std::to_string(hop.Hop), 3) + "  " +
-                       Left(hop.Answered ? AddressText(hop.Address) : NeverAnswered, AddressWidth(v6)) +
+    std::string address = hop.Answered ? AddressText(hop.Address) + (hop.Mark.empty() ? "" : " " + hop.Mark)
+                                       : NeverAnswered;
+    std::string line = Right(std::to_string(hop.Hop), 3) + "  " + Left(address, AddressWidth(v6)) +
                        Fixed(hop.LossPercent(), 5) + "%" + Right(std::to_string(hop.Sent), 6);
     if (!hop.Answered)
         return line;

@@ -26,7 +26,7 @@ struct TPathSettings {
 
 // How a trace ended.
 enum class TPathEnd {
-    Target,       // the target answered
+    Target,       // the target answered, or refused with its own unreachable
     Unreachable,  // a router said the target cannot be reached, or an error
     NoRoute,      // the system has no route to the target
     Silent,       // a hop did not answer
@@ -58,6 +58,7 @@ struct THopStats {
     int Hop = 0;
     bool Answered = false;
     TNetAddress Address;  // the first that answered for the hop
+    std::string Mark;     // the target's refusal: its code as a trace line marks it (!X, …)
     uint32_t Sent = 0, Received = 0;
     uint64_t LastUs = 0, BestUs = 0, WorstUs = 0;
     double SumUs = 0, SumSquaresUs = 0;
@@ -119,7 +120,8 @@ private:
 // finds that end.
 TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump);
 
-// A report's line: hop, address (??? when it never answered), loss, sent,
+// A report's line: hop, address (??? when it never answered; a refusing
+// target's with its code, as a trace line marks it), loss, sent,
 // and the last, average, best and worst round trip and its deviation in ms.
 // The address column is 16 characters wide, 40 when the path is IPv6.
 std::string ReportLine(const THopStats& hop, bool v6);

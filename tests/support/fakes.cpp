@@ -1,10 +1,12 @@
 #include "support/fakes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -291,10 +293,13 @@ void TFakePathProbe::Open(const TNetAddress& target, int32_t longestWaitMs)
 
 TSendEnd TFakePathProbe::Send(uint32_t probe, int ttl)
 {
+    if (MostHeld && Held.size() >= MostHeld)
+        throw std::system_error(EMFILE, std::generic_category(), "no TCP socket");
     Sent.push_back({probe, ttl, Now});
     int nth = ++SentTo[ttl];
     if (NoRoute)
         return TSendEnd::NoRoute;
+    Held.insert(probe);
     auto hop = Hops.find(ttl);
     if (hop == Hops.end() || (Drops && Drops(ttl, nth)))
         return TSendEnd::Sent;
@@ -303,10 +308,21 @@ TSendEnd TFakePathProbe::Send(uint32_t probe, int ttl)
     answer.Kind = hop->second.Kind;
     ParseAddressLiteral(hop->second.Source, answer.Source);
     answer.Ttl = hop->second.Ttl;
+    answer.Code = hop->second.Code;
+    answer.Refused = hop->second.Refused;
     answer.AtUs = Now + hop->second.AfterUs;
     for (int copies = Twice ? 2 : 1; copies > 0; --copies)
         due_.emplace(answer.AtUs, answer);
     return TSendEnd::Sent;
+}
+
+// A forgotten request's answer never comes.
+void TFakePathProbe::Forget(uint32_t probe)
+{
+    Forgotten.push_back({probe, Now});
+    Held.erase(probe);
+    for (auto due = due_.begin(); due != due_.end();)
+        due = due->second.Probe == probe ? due_.erase(due) : std::next(due);
 }
 
 std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
@@ -322,6 +338,7 @@ std::vector<THopAnswer> TFakePathProbe::Await(int32_t waitMs)
     std::vector<THopAnswer> answers;
     while (!due_.empty() && due_.begin()->first <= Now) {
         answers.push_back(due_.begin()->second);
+        Held.erase(answers.back().Probe);
         due_.erase(due_.begin());
     }
     return answers;

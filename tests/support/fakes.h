@@ -196,6 +196,7 @@ public:
     void Close() override { ++Closes; }
     int MostInFlight() override { return Most; }
     TSendEnd Send(uint32_t probe, int ttl) override;
+    void Forget(uint32_t probe) override;
     std::vector<THopAnswer> Await(int32_t waitMs) override;
     uint64_t NowUs() override { return Now; }
     // Runs once each wait has passed, as a key pressed during it.
@@ -207,6 +208,8 @@ public:
         TReplyKind Kind;
         std::string Source;
         uint8_t Ttl;
+        uint8_t Code = 0;
+        bool Refused = false;
     };
     std::map<int, THop> Hops;
     // The nth request (from 1) to hop ttl goes unanswered when this says so.
@@ -219,6 +222,9 @@ public:
     uint64_t StallUs = 0;
     bool RefuseToOpen = false;
     bool NoRoute = false;
+    // A request holds a socket until it is answered or forgotten; with so
+    // many held, Send fails as the system's does (EMFILE). 0: no limit.
+    size_t MostHeld = 0;
     int Most = 64;
     uint64_t Now = 0;
 
@@ -233,6 +239,14 @@ public:
     int32_t LongestWaitMs = 0;
     uint16_t Port = 0;  // as a TCP trace's probe
     int Opens = 0, Closes = 0;
+    struct TForgotten {
+        uint32_t Probe;
+        uint64_t AtUs;
+    };
+    std::vector<TForgotten> Forgotten;
+    // The requests neither answered nor forgotten: what a real probe still
+    // holds.
+    std::set<uint32_t> Held;
 
 private:
     std::multimap<uint64_t, THopAnswer> due_;

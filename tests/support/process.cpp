@@ -24,6 +24,12 @@ void StartChild(const std::vector<std::string>& arguments, const TProcessOptions
         out = open("/dev/full", O_WRONLY);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    // The program starts with the three standard streams only, as from a
+    // shell.
+    closefrom(STDERR_FILENO + 1);
+    rlimit files = {options.OpenFiles, options.OpenFiles};
+    if (options.OpenFiles && setrlimit(RLIMIT_NOFILE, &files) != 0)
+        _exit(126);
     if (options.Unprivileged && (setgroups(0, nullptr) != 0 || setgid(NoGroup) != 0 || setuid(Nobody) != 0))
         _exit(126);
     const char* cli = std::getenv("LANWICK_CLI");

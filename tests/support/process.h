@@ -2,6 +2,8 @@
 // printed and how it ended.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,9 @@ struct TProcessOptions {
     // A run the program promises to end within this long is killed past it
     // (status 137), so that a hang fails at once.
     int KillAfterMs = -1;
+    // A hard limit of open files (ulimit -Hn) for the program; 0 keeps the
+    // system's.
+    rlim_t OpenFiles = 0;
 };
 
 // The sandbox's ICMP echo requests sent so far (/proc/net/snmp).

@@ -4,6 +4,11 @@
 // repeated answers, the report's rounds and numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
 #include "support/fakes.h"
 #include "trace/pathtrace.h"
 #include "trace/trace.h"
@@ -213,6 +218,101 @@ TEST_F(PathRun, CtrlCEndsTheTraceWithTheLinesSoFar)
     EXPECT_EQ(std::vector<std::string>{"10.90.0.1        1       64    OK"}, Hops());
 }
 
+// Whatever ends a request's wait (a silent hop given up, the target's
+// answer lowering the ceiling, the first silent hop ending a trace,
+// Ctrl+C), the run gives it up: nothing a probe holds outlives the run.
+TEST_F(PathRun, EveryRequestIsAnsweredOrGivenUpWhenTheRunEnds)
+{
+    struct TCase {
+        const char* Name;
+        bool KeepGoing;
+        std::vector<int> SilentHops;
+        TPathEnd End;
+        uint64_t StopAtUs;
+    };
+    for (const TCase& run : {TCase{"silent hops passed", true, {3, 4}, TPathEnd::Target, 0},
+                             TCase{"the target first", true, {}, TPathEnd::Target, 0},
+                             TCase{"a silent hop ends it", false, {3}, TPathEnd::Silent, 0},
+                             TCase{"Ctrl+C", false, {3}, TPathEnd::Stopped, 1000000}}) {
+        SCOPED_TRACE(run.Name);
+        probe = TFakePathProbe();
+        Chain(6);
+        for (int hop : run.SilentHops)
+            probe.Hops.erase(hop);
+        pump.OnPump = [this, &run] { pump.Gone = run.StopAtUs && probe.Now >= run.StopAtUs; };
+        EXPECT_EQ(run.End, Trace(run.KeepGoing));
+        EXPECT_TRUE(probe.Held.empty()) << probe.Held.size() << " requests still held";
+    }
+    pump.OnPump = nullptr;
+}
+
+// A silent hop's request is given up when the hop is settled, not kept to
+// the end of the run: the 70 ms near wait of the target's answer.
+TEST_F(PathRun, ASilentHopsRequestIsGivenUpWhenTheHopIsSettled)
+{
+    Chain(6);
+    probe.Hops.erase(3);
+    EXPECT_EQ(TPathEnd::Target, Trace(true));
+    // Hop 3's request is the third sent.
+    auto hop3 = std::find_if(probe.Forgotten.begin(), probe.Forgotten.end(),
+                             [](const TFakePathProbe::TForgotten& request) { return request.Probe == 2; });
+    ASSERT_NE(probe.Forgotten.end(), hop3);
+    EXPECT_EQ(70000u, hop3->AtUs);
+}
+
+// A request that cannot be made (no socket may be had) is an error of the
+// run, with the system's reason, never a request counted as sent; what was
+// in flight is given up.
+TEST_F(PathRun, ARequestThatCannotBeMadeEndsTheRunWithTheSystemsReason)
+{
+    Chain(5);
+    probe.MostHeld = 2;
+    try {
+        Trace(true);
+        ADD_FAILURE() << "the trace ended without an error";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(EMFILE, error.code().value());
+    }
+    EXPECT_EQ(2u, probe.Sent.size());
+    EXPECT_TRUE(probe.Held.empty());
+}
+
+// A target behind a firewall that rejects the request answers unreachable
+// from its own address: the path's end, reached, its code beside it, as
+// traceroute -T marks codes (port unreachable unmarked, as a target with
+// nothing listening answers); a router's unreachable still ends unreached.
+TEST_F(PathRun, TheTargetsOwnRefusalEndsThePathReached)
+{
+    struct TCase {
+        TFamily Family;
+        const char* Target;
+        uint8_t Code;
+        const char* Line;
+    };
+    for (const TCase& refusal :
+         {TCase{TFamily::V4, "10.90.5.2", 13, "10.90.5.2        4       61    OK !X"},
+          TCase{TFamily::V4, "10.90.5.2", 3, "10.90.5.2        4       61    OK"},
+          TCase{TFamily::V4, "10.90.5.2", 1, "10.90.5.2        4       61    OK !H"},
+          TCase{TFamily::V4, "10.90.5.2", 10, "10.90.5.2        4       61    OK !X"},
+          TCase{TFamily::V6, "fd00:95:5::2", 1, "fd00:95:5::2                             4       61    OK !X"},
+          TCase{TFamily::V6, "fd00:95:5::2", 4, "fd00:95:5::2                             4       61    OK"},
+          TCase{TFamily::V6, "fd00:95:5::2", 5, "fd00:95:5::2                             4       61    OK !<5>"}}) {
+        for (bool keepGoing : {false, true}) {
+            SCOPED_TRACE(std::string(refusal.Line) + (keepGoing ? ", keep going" : ""));
+            probe = TFakePathProbe();
+            Chain(3);
+            probe.Hops[4] = {4000, K::ReplyUnreachable, refusal.Target, 61, refusal.Code, true};
+            TPathSettings settings;
+            settings.KeepGoing = keepGoing;
+            EXPECT_EQ(TPathEnd::Target, TracePath(probe, refusal.Family, settings, list, pump));
+            EXPECT_EQ(5u, list.Lines.size());
+            EXPECT_EQ(refusal.Line, list.Texts().back());
+            EXPECT_EQ(std::string(refusal.Line).substr(std::string(refusal.Line).find("OK")),
+                      std::get<std::string>(list.Lines.back().Record[4].Value));
+        }
+    }
+}
+
 TEST(PathLines, AnIpv6AddressHasAColumnWideEnoughForIt)
 {
     EXPECT_EQ("IP                                       Time    TTL   Status", TraceHeader(true));
@@ -280,7 +380,8 @@ TEST_F(PathReport, EachHopsLossAndDelay)
 
 // The report's rounds one at a time, as a live screen takes them: each
 // round counts as the report counts it, and a restart keeps the path and
-// counts from zero, a late answer of the rounds before it not counted.
+// counts from zero, a late answer of the rounds before it not counted and
+// its request given up.
 TEST_F(PathReport, RoundsOneAtATimeCountAsTheReportAndRestartFromZero)
 {
     Chain(2);
@@ -303,6 +404,8 @@ TEST_F(PathReport, RoundsOneAtATimeCountAsTheReportAndRestartFromZero)
     probe.Hops[2].AfterUs = 3000000;
     ASSERT_TRUE(rounds.Next(pump));
     rounds.Restart();
+    // The slow request is given up with the counts it would have gone to.
+    EXPECT_TRUE(probe.Held.empty()) << probe.Held.size() << " requests still held";
     EXPECT_EQ(0, rounds.Rounds());
     ASSERT_EQ(3u, rounds.Report().Hops.size());
     for (const THopStats& hop : rounds.Report().Hops) {
@@ -386,6 +489,43 @@ TEST_F(PathReport, AnAnswerWithinItsWaitCountsHoweverMuchSlowerThePathBecame)
             EXPECT_EQ(timeoutMs == 5000 ? 10u : 5u, hop.Received) << hop.Hop << ", -w " << timeoutMs;
         }
         EXPECT_EQ(timeoutMs == 5000 ? 203000u : 3000u, report.Hops[2].WorstUs) << timeoutMs;
+    }
+}
+
+// A long report past a silent target: each request is given up once its
+// whole wait is over, so a probe that holds a socket per request never runs
+// out of them, and the answering hops lose nothing.
+TEST_F(PathReport, ALongReportPastSilentHopsHoldsFewRequests)
+{
+    Chain(2);
+    probe.Hops.erase(3);
+    // The first round asks up to the hop limit, 39 at once.
+    probe.MostHeld = 48;
+    TPathReport report = Report(60, 1000);
+    EXPECT_EQ(TPathEnd::Silent, report.End);
+    ASSERT_EQ(static_cast<size_t>(2 + PathRounds::SilentTail), report.Hops.size());
+    for (int hop : {0, 1}) {
+        EXPECT_EQ(60u, report.Hops[hop].Sent);
+        EXPECT_DOUBLE_EQ(0, report.Hops[hop].LossPercent()) << hop + 1;
+    }
+    EXPECT_TRUE(probe.Held.empty()) << probe.Held.size() << " requests still held";
+}
+
+// The target's refusal is its answer in a report too: the path's end,
+// reached, its line marked with the code as a trace line marks it.
+TEST_F(PathReport, ARefusingTargetIsReachedAndMarked)
+{
+    for (const auto& [code, line] : {std::pair<uint8_t, std::string>{13, "  3  10.90.5.2 !X      0.0%     3     3.0"},
+                                     {3, "  3  10.90.5.2         0.0%     3     3.0"}}) {
+        SCOPED_TRACE(line);
+        probe = TFakePathProbe();
+        Chain(2);
+        probe.Hops[3] = {3000, K::ReplyUnreachable, "10.90.5.2", 62, code, true};
+        TPathReport report = Report(3);
+        EXPECT_EQ(TPathEnd::Target, report.End);
+        ASSERT_EQ(3u, report.Hops.size());
+        EXPECT_EQ(line, ReportLine(report.Hops[2], false).substr(0, 41));
+        EXPECT_EQ("10.90.5.2", std::get<std::string>(ReportLines(report, false)[3].Record[1].Value));
     }
 }
 

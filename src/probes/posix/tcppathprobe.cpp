@@ -2,12 +2,17 @@
 
 #include <linux/errqueue.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <system_error>
 
 #include "connectsockets.h"
 #include "probes/hops.h"
@@ -15,9 +20,11 @@
 
 namespace {
 
-// Descriptors: as many requests as a trace keeps in flight, well within
-// the usual limit of 1 024.
+// Descriptors: a request holds one while in flight. At most a quarter of
+// the open-file limit (256 of the usual 1 024), the rest left for what
+// else the program opens.
 const int MostRequests = 256;
+const rlim_t LimitShare = 4;
 const uint8_t Icmp4TimeExceeded = 11, Icmp4Unreachable = 3;
 const uint8_t Icmp6TimeExceeded = 3, Icmp6Unreachable = 1;
 
@@ -34,6 +41,37 @@ TReplyKind KindOfError(TFamily family, uint8_t type)
     if (type == (v6 ? Icmp6Unreachable : Icmp4Unreachable))
         return TReplyKind::ReplyUnreachable;
     return TReplyKind::ReplyError;
+}
+
+// A request still waiting is let go this long before its SYN's
+// retransmission timeout, so that the system does not send it again: the
+// program looks at its requests at least every frame (16 ms), even when
+// kept from running for a while.
+const uint64_t ResendLeadUs = 100000;
+// A SYN's first retransmission timeout where the system does not say it
+// (RFC 6298 §2.1, as Linux starts).
+const uint64_t InitialRtoUs = 1000000;
+
+// What the system has done with a connect's SYN: sent it again (an answer
+// may then be to either SYN; not known counts as sent again), or how long
+// after the first it would.
+struct TSynState {
+    bool Resent = true;
+    uint64_t ResendAfterUs = 0;
+};
+
+TSynState SynState(int s)
+{
+    TSynState state;
+    tcp_info info = {};
+    socklen_t length = sizeof info;
+    if (getsockopt(s, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_rto) + sizeof info.tcpi_rto)
+        return state;
+    bool counted = length >= offsetof(tcp_info, tcpi_total_retrans) + sizeof info.tcpi_total_retrans;
+    state.Resent = info.tcpi_retransmits > 0 || (counted && info.tcpi_total_retrans > 0);
+    state.ResendAfterUs = info.tcpi_rto ? info.tcpi_rto : InitialRtoUs;
+    return state;
 }
 
 } // namespace
@@ -54,7 +92,10 @@ void TPosixTcpPathProbe::Close()
 
 int TPosixTcpPathProbe::MostInFlight()
 {
-    return MostRequests;
+    rlimit files = {};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return MostRequests;
+    return static_cast<int>(std::clamp<rlim_t>(files.rlim_cur / LimitShare, 1, MostRequests));
 }
 
 TSendEnd TPosixTcpPathProbe::Send(uint32_t probe, int ttl)
@@ -62,7 +103,7 @@ TSendEnd TPosixTcpPathProbe::Send(uint32_t probe, int ttl)
     const bool v6 = target_.IsV6();
     int s = socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (s < 0)
-        return TSendEnd::Sent;  // lost: its wait tells
+        throw std::system_error(errno, std::generic_category(), "no TCP socket");
     // The error queue hands over the router's ICMP error with its sender
     // and, with RECVTTL, the error's own time-to-live.
     bool ready = v6 ? SetOption(s, IPPROTO_IPV6, IPV6_UNICAST_HOPS, HopTtl(ttl)) &&
@@ -70,8 +111,9 @@ TSendEnd TPosixTcpPathProbe::Send(uint32_t probe, int ttl)
                     : SetOption(s, IPPROTO_IP, IP_TTL, HopTtl(ttl)) && SetOption(s, IPPROTO_IP, IP_RECVERR, 1) &&
                           SetOption(s, IPPROTO_IP, IP_RECVTTL, 1);
     if (!ready) {
+        int error = errno;
         close(s);
-        return TSendEnd::Sent;
+        throw std::system_error(error, std::generic_category(), "a TCP socket's time-to-live");
     }
     sockaddr_storage to;
     socklen_t length = ToSocketAddress(target_, port_, to);
@@ -79,7 +121,7 @@ TSendEnd TPosixTcpPathProbe::Send(uint32_t probe, int ttl)
         atOnce_.push_back(AnswerOf(s, probe));
         CloseAtOnce(s);
     } else if (errno == EINPROGRESS) {
-        connects_[s] = probe;
+        connects_[s] = {probe, MonotonicUs()};
     } else {
         int error = errno;
         close(s);
@@ -89,34 +131,55 @@ TSendEnd TPosixTcpPathProbe::Send(uint32_t probe, int ttl)
     return TSendEnd::Sent;
 }
 
-// A router's error from the queue: its kind, its sender, its time-to-live.
-bool TPosixTcpPathProbe::ReadRouterAnswer(int s, THopAnswer& answer)
+void TPosixTcpPathProbe::Forget(uint32_t probe)
+{
+    auto found = std::find_if(connects_.begin(), connects_.end(),
+                              [probe](const auto& connect) { return connect.second.Probe == probe; });
+    if (found != connects_.end())
+        LetGo(found->first);
+}
+
+void TPosixTcpPathProbe::LetGo(int s)
+{
+    CloseAtOnce(s);
+    connects_.erase(s);
+}
+
+// An ICMP error from the queue: its kind, code, sender and time-to-live.
+// Unreadable when one came but was cut short: its sender is not known.
+TPosixTcpPathProbe::TQueued TPosixTcpPathProbe::ReadIcmpAnswer(int s, THopAnswer& answer)
 {
     char data[512];
     char control[512];
     sockaddr_storage peer = {};
     iovec part = {data, sizeof data};
     msghdr message = {&peer, sizeof peer, &part, 1, control, sizeof control, 0};
-    if (recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0 || (message.msg_flags & MSG_CTRUNC))
-        return false;
-    bool read = false;
+    if (recvmsg(s, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0)
+        return TQueued::None;
+    if (message.msg_flags & MSG_CTRUNC)
+        return TQueued::Unreadable;
+    TQueued read = TQueued::None;
     for (cmsghdr* entry = CMSG_FIRSTHDR(&message); entry; entry = CMSG_NXTHDR(&message, entry)) {
         bool error = (entry->cmsg_level == IPPROTO_IP && entry->cmsg_type == IP_RECVERR) ||
                      (entry->cmsg_level == IPPROTO_IPV6 && entry->cmsg_type == IPV6_RECVERR);
         bool ttl = (entry->cmsg_level == IPPROTO_IP && entry->cmsg_type == IP_TTL) ||
                    (entry->cmsg_level == IPPROTO_IPV6 && entry->cmsg_type == IPV6_HOPLIMIT);
-        if (error && entry->cmsg_len >= CMSG_LEN(sizeof(sock_extended_err) + sizeof(sockaddr_in))) {
+        if (error) {
             sock_extended_err report;
+            if (entry->cmsg_len < CMSG_LEN(sizeof report))
+                return TQueued::Unreadable;
             std::memcpy(&report, CMSG_DATA(entry), sizeof report);
             if (report.ee_origin != SO_EE_ORIGIN_ICMP && report.ee_origin != SO_EE_ORIGIN_ICMP6)
                 continue;
             const sockaddr* offender = SO_EE_OFFENDER(reinterpret_cast<const sock_extended_err*>(CMSG_DATA(entry)));
-            if (entry->cmsg_len < CMSG_LEN(sizeof report + (offender->sa_family == AF_INET6 ? sizeof(sockaddr_in6)
-                                                                                               : sizeof(sockaddr_in))))
-                continue;
+            if (entry->cmsg_len < CMSG_LEN(sizeof report + sizeof(sockaddr_in)) ||
+                entry->cmsg_len < CMSG_LEN(sizeof report + (offender->sa_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                                                              : sizeof(sockaddr_in))))
+                return TQueued::Unreadable;
             answer.Kind = KindOfError(target_.Family, report.ee_type);
+            answer.Code = report.ee_code;
             answer.Source = FromSocketAddress(offender);
-            read = true;
+            read = TQueued::Read;
         } else if (ttl && entry->cmsg_len >= CMSG_LEN(sizeof(int))) {
             int value = 0;
             std::memcpy(&value, CMSG_DATA(entry), sizeof value);
@@ -126,23 +189,34 @@ bool TPosixTcpPathProbe::ReadRouterAnswer(int s, THopAnswer& answer)
     return read;
 }
 
-// What ended a connect: a router's error, else the target's acceptance or
-// reset (the target was reached either way), else the system's failure.
+// What ended a connect: an ICMP error with its sender (the target's own
+// unreachable refuses the connection), else the target's acceptance or
+// reset (the target was reached either way), else a failure whose sender
+// is not known (the unspecified address, never the target's).
 THopAnswer TPosixTcpPathProbe::AnswerOf(int s, uint32_t probe)
 {
     THopAnswer answer;
     answer.Probe = probe;
     answer.AtUs = MonotonicUs();
-    if (ReadRouterAnswer(s, answer))
+    answer.Source.Family = target_.Family;
+    TQueued queued = ReadIcmpAnswer(s, answer);
+    if (queued == TQueued::Read) {
+        answer.Refused = answer.Kind == TReplyKind::ReplyUnreachable && answer.Source == target_;
         return answer;
+    }
     int error = PendingError(s);
-    answer.Source = target_;
-    answer.Kind = error == 0 || error == ECONNREFUSED ? TReplyKind::ReplyEcho
-                  : IsNoRoute(error)                   ? TReplyKind::ReplyUnreachable
-                                                       : TReplyKind::ReplyError;
+    bool reached = queued == TQueued::None && (error == 0 || error == ECONNREFUSED);
+    if (reached)
+        answer.Source = target_;
+    answer.Kind = reached                                  ? TReplyKind::ReplyEcho
+                  : queued == TQueued::None && IsNoRoute(error) ? TReplyKind::ReplyUnreachable
+                                                               : TReplyKind::ReplyError;
     return answer;
 }
 
+// A connect whose SYN was sent again is lost and let go, answered or not:
+// its answer cannot be timed. One still waiting is let go just before the
+// system would send it again.
 std::vector<THopAnswer> TPosixTcpPathProbe::Await(int32_t waitMs)
 {
     std::vector<THopAnswer> answers;
@@ -150,14 +224,17 @@ std::vector<THopAnswer> TPosixTcpPathProbe::Await(int32_t waitMs)
     std::vector<pollfd> waits;
     for (const auto& connect : connects_)
         waits.push_back({connect.first, POLLOUT, 0});
-    if (poll(waits.data(), waits.size(), answers.empty() ? waitMs : 0) <= 0)
+    if (poll(waits.data(), waits.size(), answers.empty() ? waitMs : 0) < 0)
         return answers;
+    uint64_t now = MonotonicUs();
     for (const pollfd& wait : waits) {
-        if (!wait.revents)
+        TSynState syn = SynState(wait.fd);
+        const TConnect& connect = connects_[wait.fd];
+        if (!syn.Resent && wait.revents)
+            answers.push_back(AnswerOf(wait.fd, connect.Probe));
+        else if (!syn.Resent && now - connect.SentUs + ResendLeadUs < syn.ResendAfterUs)
             continue;
-        answers.push_back(AnswerOf(wait.fd, connects_[wait.fd]));
-        CloseAtOnce(wait.fd);
-        connects_.erase(wait.fd);
+        LetGo(wait.fd);
     }
     return answers;
 }
