@@ -5,11 +5,13 @@ target_include_directories(lanwick_fakes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(lanwick_fakes PUBLIC lanwick_console gtest)
 
 add_executable(core_test
+    cli/cli_live_test.cpp
     cli/cli_test.cpp
     core/address_test.cpp
     core/echoreply_test.cpp
     core/icmp_test.cpp
     core/linklayer_test.cpp
+    core/liveframe_test.cpp
     core/menutemplate_test.cpp
     core/ownnames_test.cpp
     core/shellrules_test.cpp
@@ -93,3 +95,4 @@ set_tests_properties(cli_real_names_test PROPERTIES TIMEOUT 300)
 set_tests_properties(cli_discover_test PROPERTIES RUN_SERIAL TRUE)
 lanwick_network_test(cli_ipv6_test SOURCES cli/cli_ipv6_test.cpp HOSTS cli/hosts6 SERVICES scanport/services
     TOPOLOGY rig/ipv6.sh)
+lanwick_network_test(cli_watch_test SOURCES cli/cli_watch_test.cpp TOPOLOGY rig/chain.sh)

@@ -87,3 +87,7 @@ add_test(NAME package_test
             ${CMAKE_BINARY_DIR}/package/lanwick-${PROJECT_VERSION}-win64.zip $<TARGET_FILE:smoke_test>)
 set_tests_properties(package_test PROPERTIES TIMEOUT 120
     ENVIRONMENT "LANWICK_WINE_TEMPLATE=${LANWICK_WINE_TEMPLATE};LANWICK_SHOTS=${CMAKE_BINARY_DIR}")
+# The live screens in Wine's console, read back from a tmux pane.
+add_test(NAME cli_wine_watch_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/rig/wine-run $<TARGET_FILE:lanwick-cli> --version)
+set_tests_properties(cli_wine_watch_test PROPERTIES TIMEOUT 240 ENVIRONMENT
+    "LANWICK_WINE_TEMPLATE=${LANWICK_WINE_TEMPLATE};LANWICK_CLI=$<TARGET_FILE:lanwick-cli>;LANWICK_TOPOLOGY=${CMAKE_CURRENT_SOURCE_DIR}/cli/wine-watch.sh")

@@ -7,6 +7,7 @@
 #include "HostIP/HostIP.h"
 #include "ScanIP/ScanIP.h"
 #include "cli/commandline.h"
+#include "cli/commands.h"
 #include "cli/output.h"
 #include "core/tabs.h"
 #include "core/textrules.h"
@@ -117,6 +118,8 @@ void SummarizePing(TOutput& output)
 
 int RunPingCommand(const TRequest& request, TCliSystem& system)
 {
+    if (request.Operands.size() > 1 || request.Operands[0].find('/') != std::string::npos || request.Has("--watch"))
+        return RunPingHosts(request, system);
     TConsole& console = system.Console;
     const bool endless = request.Has("-t");
     TConsoleField host(request.Operands[0]), bytes(request.Option("-l")), packets(request.Option("-n")),
@@ -175,6 +178,8 @@ std::vector<bool> ReportHopsAnswered(const TPathReport& report)
 // cannot have an ICMP socket says why before anything is printed.
 int RunTraceCommand(const TRequest& request, TCliSystem& system)
 {
+    if (request.Has("--watch"))
+        return RunTraceWatch(request, system);
     TConsole& console = system.Console;
     const bool report = request.Has("--report");
     const std::string host = request.Operands[0];

@@ -10,6 +10,7 @@
 #include "probes/connects.h"
 #include "probes/devices.h"
 #include "probes/echo.h"
+#include "probes/echofleet.h"
 #include "probes/lookup.h"
 #include "probes/names.h"
 #include "probes/hoprequests.h"
@@ -27,6 +28,8 @@ struct TCliSystem {
     // The IEEE registry's CSV files for the vendors of MACs; those missing
     // leave the vendor empty.
     std::vector<std::string> VendorFiles;
+    // Echo requests to many hosts at once, for ping of several hosts.
+    TEchoFleetProbe* Fleet = nullptr;
 };
 
 // Exit statuses.

@@ -14,17 +14,28 @@ const TOptionEntry Only6 = {"-6", K::Flag, nullptr, 0, 0, nullptr, "IPv6 only: a
 
 const std::vector<TCommandEntry> CommandTable = {
     {"ping",
-     {"HOST"},
+     {"HOST", "HOST..."},
      1,
-     {{"-n", K::Number, "COUNT", 1, 256, "4", "the number of requests"},
+     {{"-n", K::Number, "COUNT", 1, 256, "4", "the number of requests (to each host)"},
       {"-t", K::Flag, nullptr, 0, 0, nullptr, "send requests until Ctrl+C"},
       {"-l", K::Number, "BYTES", 0, 65500, "32", "the zero bytes of data each request carries"},
       {"-w", K::Number, "TIMEOUT_MS", 0, 10000, "5000", "the wait for each answer"},
-      {"-i", K::Number, "INTERVAL_MS", 0, 3600000, "0", "the pause between two requests"}, Only4, Only6},
+      {"-i", K::Number, "INTERVAL_MS", 0, 3600000, "0",
+       "the pause between two requests; with several hosts, the time between\ntwo requests to each host (default 1000 then)"},
+      {"--watch", K::Flag, nullptr, 0, 0, nullptr,
+       "a row per host redrawn in place until q or Ctrl+C (keys: q quit,\np pause, r reset); with -n or -t as without it"},
+      Only4, Only6},
      "Sends echo requests to HOST, one after the other, and lists one line per\n"
      "request: the address, the bytes echoed, the round trip in ms and the status.\n"
      "A summary follows: requests sent and answered, the loss, and the shortest,\n"
-     "average and longest round trip.\n"},
+     "average and longest round trip.\n"
+     "With several hosts (names, addresses of either family, or networks such as\n"
+     "192.168.1.0/24 or fd00::/120, as scanip takes them), or with --watch, every\n"
+     "host is pinged at once, each at its interval, and a row per host follows:\n"
+     "requests sent and answered, the loss, and the shortest, average, longest and\n"
+     "last round trip in ms; a host that does not resolve is listed with its error\n"
+     "while the rest go on. Exit status 0 when every host answered, 1 when any\n"
+     "gave no answer.\n"},
     {"trace",
      {"HOST"},
      1,
@@ -34,7 +45,11 @@ const std::vector<TCommandEntry> CommandTable = {
        "go on past a hop that does not answer, up to the target, an unreachable\nanswer or MAX_HOPS"},
       {"--report", K::Flag, nullptr, 0, 0, nullptr,
        "ask each hop COUNT times and list its loss and round trips, as mtr --report"},
-      {"-c", K::Number, "COUNT", 1, 1000, "10", "the rounds of --report"},
+      {"-c", K::Number, "COUNT", 1, 1000, "10",
+       "the rounds of --report, or of --watch (which goes on\nuntil q without it)"},
+      {"--watch", K::Flag, nullptr, 0, 0, nullptr,
+       "the report's table redrawn in place after each round, until q or Ctrl+C\n(keys: q quit, p pause, r reset), as mtr's screen"},
+      {"-i", K::Number, "INTERVAL_MS", 100, 3600000, "1000", "the time between two rounds of --watch"},
       {"--tcp", K::Flag, nullptr, 0, 0, nullptr,
        "TCP connection requests to PORT in place of echo requests, for hosts\nbehind firewalls that drop ICMP"},
       {"-p", K::Number, "PORT", 1, 65535, "80", "the port of --tcp"}, Only4, Only6},
@@ -49,6 +64,8 @@ const std::vector<TCommandEntry> CommandTable = {
      "worst round trip and its deviation in ms; ??? for a hop that never answered.\n"
      "Loss at a middle hop alone is usually a router limiting its answers, not\n"
      "loss on the path.\n"
+     "With --watch: the same table redrawn in place on the terminal after each\n"
+     "round, -i apart, until q or Ctrl+C (p pauses, r starts the counters again).\n"
      "With --tcp each request is a TCP connection request to PORT: a router's time\n"
      "exceeded names its hop, and the target's acceptance or reset is its answer;\n"
      "every connection is reset at once. A target that refuses with its own\n"
@@ -246,6 +263,10 @@ void CheckOperands(const TRequest& request)
 {
     const TCommandEntry& command = *request.Command;
     size_t given = request.Operands.size();
+    // "HOST...": as many more as given.
+    const bool repeats = !command.Operands.empty() && std::string(command.Operands.back()).find("...") != std::string::npos;
+    if (repeats && given >= command.RequiredOperands)
+        given = command.Operands.size();
     if (given > command.Operands.size())
         throw TUsageError(command.Name, "unexpected argument '" + request.Operands[command.Operands.size()] + "'");
     // Optional operands go together: all of them or none.
@@ -253,8 +274,12 @@ void CheckOperands(const TRequest& request)
         throw TUsageError(command.Name, std::string("missing ") + command.Operands[given]);
     if (request.Has("-t") && request.Has("-n"))
         throw TUsageError(command.Name, "-t and -n cannot be used together");
-    if (request.Has("-c") && !request.Has("--report"))
-        throw TUsageError(command.Name, "-c counts the rounds of --report");
+    if (request.Has("-c") && !request.Has("--report") && !request.Has("--watch"))
+        throw TUsageError(command.Name, "-c counts the rounds of --report or --watch");
+    if (request.Has("--report") && request.Has("--watch"))
+        throw TUsageError(command.Name, "--report and --watch cannot be used together");
+    if (command.Name == std::string("trace") && request.Has("-i") && !request.Has("--watch"))
+        throw TUsageError(command.Name, "-i is the time between the rounds of --watch");
     if (command.Name == std::string("trace") && request.Has("-p") && !request.Has("--tcp"))
         throw TUsageError(command.Name, "-p is the port of --tcp");
     if (request.Has("-4") && request.Has("-6"))

@@ -12,6 +12,8 @@
 #include "core/pump.h"
 #include "core/widgets.h"
 
+class TLiveTerminal;
+
 // What the program needs of the system's console, and the progress line it
 // keeps on the error stream: results and messages take its place.
 class TConsole {
@@ -50,6 +52,9 @@ public:
     // How a line of text ends on this system.
     virtual const char* LineEnd() const = 0;
     virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+    // The terminal standard output shows, for a live table: none when the
+    // output goes to a file or a pipe.
+    virtual TLiveTerminal* LiveTerminal() { return nullptr; }
 
 private:
     size_t progressLength_ = 0;

@@ -13,8 +13,8 @@ _lanwick_cli()
         esac
     done
     case $command in
-    ping) valued="-n -l -w -i" flags="-t -4 -6" ;;
-    trace) valued="-w -h -c -p" flags="--keep-going --report --tcp -4 -6" ;;
+    ping) valued="-n -l -w -i" flags="-t --watch -4 -6" ;;
+    trace) valued="-w -h -c -i -p" flags="--keep-going --report --watch --tcp -4 -6" ;;
     scanport) valued="-p -w" flags="--all -4 -6" ;;
     host) valued="" flags="-4 -6" ;;
     scanip) ;;

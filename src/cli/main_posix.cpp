@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "cli/liveterminal_posix.h"
 #include "probes/posix/deviceprobe.h"
+#include "probes/posix/echofleetprobe.h"
 #include "probes/posix/lookup.h"
 #include "probes/posix/nameprobe.h"
 #include "probes/posix/pathprobe.h"
@@ -43,6 +45,11 @@ public:
     std::string ToUtf8(const std::string& systemText) const override { return systemText; }
     bool TextIsUtf8() const override { return true; }
     const char* LineEnd() const override { return "\n"; }
+    TLiveTerminal* LiveTerminal() override { return TPosixTerminal::OutputIsTerminal() ? &terminal_ : nullptr; }
+
+private:
+    // SIGTERM ends a live screen as Ctrl+C does.
+    TPosixTerminal terminal_{OnInterrupt};
 };
 
 // As many as the open-file limit allows, raised as far as it may be.
@@ -78,6 +85,8 @@ int main(int argc, char** argv)
     TPosixPortProbe ports(ConnectsAllowed());
     TPosixDeviceProbe devices;
     TPosixNameProbe names;
-    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, tcpPaths, ports, devices, names, VendorFiles};
+    TPosixEchoFleetProbe fleet;
+    TCliSystem system = {console, std::make_shared<TPosixLookup>(), ping, paths, tcpPaths, ports, devices, names, VendorFiles,
+                         &fleet};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -8,7 +8,9 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "cli/liveterminal_win32.h"
 #include "probes/win32/deviceprobe.h"
+#include "probes/win32/echofleetprobe.h"
 #include "probes/win32/nameprobe.h"
 #include "probes/win32/netlookup.h"
 #include "probes/win32/netpingprobe.h"
@@ -87,6 +89,7 @@ public:
     bool ErrIsTerminal() const override { return _isatty(_fileno(stderr)) != 0; }
     const char* LineEnd() const override { return "\r\n"; }
     bool TextIsUtf8() const override { return false; }
+    TLiveTerminal* LiveTerminal() override { return TWinTerminal::OutputIsConsole() ? &terminal_ : nullptr; }
     // The system's calls give texts in the ANSI code page.
     std::string ToUtf8(const std::string& systemText) const override
     {
@@ -116,6 +119,7 @@ private:
     }
 
     DWORD outFailure_ = 0;
+    TWinTerminal terminal_;
 };
 
 // The vendors' table the release ships beside the program: the IEEE
@@ -146,6 +150,8 @@ int main(int argc, char** argv)
     TWinPortProbe ports;
     TWinDeviceProbe devices;
     TWinNameProbe names;
-    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, tcpPaths, ports, devices, names, VendorFiles()};
+    TWinEchoFleetProbe fleet;
+    TCliSystem system = {console, std::make_shared<TWinNetLookup>(), ping, paths, tcpPaths, ports, devices, names, VendorFiles(),
+                         &fleet};
     return RunConsoleProgram(std::vector<std::string>(argv + 1, argv + argc), system);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "trace/trace.h"
@@ -46,16 +47,18 @@ bool Reached(const THopAnswer& answer)
 
 // An unreachable answer's code as traceroute(8) marks it: !N network, !H
 // host, !P protocol, !F fragmentation needed, !S source route failed, !X
-// prohibited, !V host precedence, !C precedence cut off; else !<code>.
+// prohibited, !V host precedence, !C precedence cut off; else !<code>. Port
+// unreachable is unmarked: traceroute takes it as a target's usual answer
+// (traceroute -T shows a target that rejects so without a mark).
 std::string UnreachableMark(TFamily family, uint8_t code)
 {
-    static const char Marks4[] = "NHP?FSNHNXXNHXVC";  // by code, 0 to 15
-    static const char Marks6[] = "NXHH";                // by ICMPv6 code, 0 to 3
+    static const char Marks4[] = "NHP FSNHNXXNHXVC";  // by code, 0 to 15
+    static const char Marks6[] = "NXHH ";              // by ICMPv6 code, 0 to 4
     const char* marks = family == TFamily::V6 ? Marks6 : Marks4;
     size_t known = family == TFamily::V6 ? sizeof Marks6 - 1 : sizeof Marks4 - 1;
-    if (code < known && marks[code] != '?')
-        return std::string("!") + marks[code];
-    return "!<" + std::to_string(code) + ">";
+    if (code >= known)
+        return "!<" + std::to_string(code) + ">";
+    return marks[code] == ' ' ? "" : std::string("!") + marks[code];
 }
 
 uint64_t NearWaitUs(uint64_t roundTripUs)
@@ -283,9 +286,10 @@ std::string StatusOf(const THop& hop, TFamily family)
 {
     if (hop.State != THopState::Answered)
         return HopWord(TReplyKind::ReplyTimedOut);
-    if (hop.Answer.Refused && Reached(hop.Answer))
-        return std::string(HopWord(TReplyKind::ReplyEcho)) + " " + UnreachableMark(family, hop.Answer.Code);
-    return HopWord(hop.Answer.Kind);
+    if (!hop.Answer.Refused || !Reached(hop.Answer))
+        return HopWord(hop.Answer.Kind);
+    std::string mark = UnreachableMark(family, hop.Answer.Code);
+    return HopWord(TReplyKind::ReplyEcho) + (mark.empty() ? "" : " " + mark);
 }
 
 TResultLine LineOf(int number, const THop& hop, TFamily family)
@@ -340,10 +344,14 @@ public:
     TLateAnswers(TPathProbe& probe, uint64_t waitUs) : probe_(probe), waitUs_(waitUs) {}
     TLateAnswers(const TLateAnswers&) = delete;
     TLateAnswers& operator=(const TLateAnswers&) = delete;
-    ~TLateAnswers()
+    ~TLateAnswers() { GiveUpAll(); }
+
+    // Every request still waited for given up, its answer no longer counted.
+    void GiveUpAll()
     {
         for (const auto& [probe, request] : waiting_)
             probe_.Forget(probe);
+        waiting_.clear();
     }
 
     void Expect(const THop& hop, THopStats& stats) { waiting_[hop.Probe] = {&stats, hop.SentUs}; }
@@ -519,23 +527,50 @@ void THopStats::Add(uint64_t roundTripUs)
     SumSquaresUs += value * value;
 }
 
-TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump)
-{
-    TPathReport report;
-    const uint64_t waitUs = static_cast<uint64_t>(std::max(settings.TimeoutMs, 0)) * 1000;
-    uint32_t nextProbe = 0;
-    TLateAnswers late(probe, waitUs);
+struct TPathRounds::TState {
+    TState(TPathProbe& probe, const TPathSettings& settings)
+        : Probe(probe), Settings(settings), WaitUs(static_cast<uint64_t>(std::max(settings.TimeoutMs, 0)) * 1000),
+          Late(probe, WaitUs)
+    {
+    }
+    TPathProbe& Probe;
+    TPathSettings Settings;
+    uint64_t WaitUs;
+    TLateAnswers Late;
+    TPathReport Report;
+    THopAsker::TRules Later;
+    uint32_t NextProbe = 0;
+    uint64_t RoundStartUs = 0;
+    int Rounds = 0;
 
-    // The first round finds where the path ends, past silent hops as a
-    // trace that keeps going does.
+    bool Stopped()
+    {
+        Report.End = TPathEnd::Stopped;
+        return false;
+    }
+};
+
+TPathRounds::TPathRounds(TPathProbe& probe, const TPathSettings& settings)
+    : state_(std::make_unique<TState>(probe, settings))
+{
+}
+
+TPathRounds::~TPathRounds() = default;
+
+// The first round finds where the path ends, past silent hops as a trace
+// that keeps going does.
+bool TPathRounds::First(TPump& pump)
+{
+    TState& state = *state_;
+    TPathReport& report = state.Report;
     THopAsker::TRules discovery;
-    discovery.Last = std::max(settings.MaxHops - 1, 0);
-    discovery.WaitUs = waitUs;
+    discovery.Last = std::max(state.Settings.MaxHops - 1, 0);
+    discovery.WaitUs = state.WaitUs;
     discovery.EndEarly = true;
     discovery.SendRestOnSilence = true;
     discovery.KeepSilent = true;
-    uint64_t roundStart = probe.NowUs();
-    THopAsker first(probe, nextProbe, discovery);
+    state.RoundStartUs = state.Probe.NowUs();
+    THopAsker first(state.Probe, state.NextProbe, discovery);
     bool finished = RunToEnd(first, pump);
     int end = first.Ceiling();
     if (finished && end <= discovery.Last && Ends(first.At(end))) {
@@ -549,50 +584,111 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
     report.Hops.resize(static_cast<size_t>(std::max(end, 0)));
     for (int hop = 1; hop <= end; ++hop) {
         report.Hops[static_cast<size_t>(hop - 1)].Hop = hop;
-        Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), late);
+        Record(report.Hops[static_cast<size_t>(hop - 1)], first.At(hop), state.Late);
     }
     // Hops past the report's end have nothing left to tell.
     for (int hop = std::max(end, 0) + 1; hop <= discovery.Last; ++hop)
         if (first.At(hop).State == THopState::Silent)
-            probe.Forget(first.At(hop).Probe);
-    late.Take(first.TakeLate());
-    if (!finished)
-        return report;
+            state.Probe.Forget(first.At(hop).Probe);
+    state.Late.Take(first.TakeLate());
+    state.Rounds = finished ? 1 : 0;
+    state.Later.Last = end;
+    state.Later.WaitUs = state.WaitUs;
+    state.Later.EndEarly = true;
+    state.Later.Ramp = false;
+    state.Later.KeepSilent = true;
+    state.Later.PathRoundTripUs = std::max<uint64_t>(first.SlowestUs(), 1);
+    return finished;
+}
 
-    THopAsker::TRules later;
-    later.Last = end;
-    later.WaitUs = waitUs;
-    later.EndEarly = true;
-    later.Ramp = false;
-    later.KeepSilent = true;
-    later.PathRoundTripUs = std::max<uint64_t>(first.SlowestUs(), 1);
-    for (int round = 2; round <= rounds; ++round) {
-        if (round > PathRounds::Burst && !WaitUntil(probe, roundStart + PathRounds::IntervalUs, pump, late)) {
-            report.End = TPathEnd::Stopped;
-            return report;
-        }
-        roundStart = probe.NowUs();
-        THopAsker asker(probe, nextProbe, later);
-        if (!RunToEnd(asker, pump)) {
-            report.End = TPathEnd::Stopped;
-            return report;
-        }
-        for (THopStats& hop : report.Hops)
-            Record(hop, asker.At(hop.Hop), late);
-        late.Take(asker.TakeLate());
-        if (report.End != TPathEnd::Target && end >= 1 && asker.At(end).State == THopState::Answered &&
-            Reached(asker.At(end).Answer))
-            report.End = TPathEnd::Target;
+bool TPathRounds::Next(TPump& pump)
+{
+    TState& state = *state_;
+    TPathReport& report = state.Report;
+    state.RoundStartUs = state.Probe.NowUs();
+    THopAsker asker(state.Probe, state.NextProbe, state.Later);
+    if (!RunToEnd(asker, pump))
+        return state.Stopped();
+    for (THopStats& hop : report.Hops)
+        Record(hop, asker.At(hop.Hop), state.Late);
+    state.Late.Take(asker.TakeLate());
+    const int end = state.Later.Last;
+    if (report.End != TPathEnd::Target && end >= 1 && asker.At(end).State == THopState::Answered &&
+        Reached(asker.At(end).Answer))
+        report.End = TPathEnd::Target;
+    ++state.Rounds;
+    return true;
+}
+
+bool TPathRounds::WaitUntil(uint64_t untilUs, TPump& pump)
+{
+    return ::WaitUntil(state_->Probe, untilUs, pump, state_->Late) || state_->Stopped();
+}
+
+bool TPathRounds::AwaitLate(TPump& pump)
+{
+    return ::AwaitLate(state_->Probe, pump, state_->Late) || state_->Stopped();
+}
+
+void TPathRounds::Restart()
+{
+    TState& state = *state_;
+    state.Late.GiveUpAll();
+    for (THopStats& hop : state.Report.Hops) {
+        const int number = hop.Hop;
+        hop = THopStats();
+        hop.Hop = number;
     }
-    if (!AwaitLate(probe, pump, late))
-        report.End = TPathEnd::Stopped;
-    return report;
+    state.Rounds = 0;
+}
+
+const TPathReport& TPathRounds::Report() const
+{
+    return state_->Report;
+}
+
+uint64_t TPathRounds::RoundStartUs() const
+{
+    return state_->RoundStartUs;
+}
+
+uint64_t TPathRounds::NowUs() const
+{
+    return state_->Probe.NowUs();
+}
+
+int TPathRounds::Rounds() const
+{
+    return state_->Rounds;
+}
+
+TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump)
+{
+    TPathRounds path(probe, settings);
+    if (!path.First(pump))
+        return path.Report();
+    for (int round = 2; round <= rounds; ++round) {
+        if (round > PathRounds::Burst && !path.WaitUntil(path.RoundStartUs() + PathRounds::IntervalUs, pump))
+            return path.Report();
+        if (!path.Next(pump))
+            return path.Report();
+    }
+    path.AwaitLate(pump);
+    return path.Report();
 }
 
 std::string ReportHeader(bool v6)
 {
     return Right("Hop", 3) + "  " + Left("Address", AddressWidth(v6)) + Right("Loss%", 6) + Right("Sent", 6) +
            Right("Last", 8) + Right("Avg", 8) + Right("Best", 8) + Right("Worst", 8) + Right("StDev", 8);
+}
+
+std::vector<size_t> ReportColumnEnds(bool v6)
+{
+    std::vector<size_t> ends = {3, 5 + AddressWidth(v6)};
+    for (size_t width : {6, 6, 8, 8, 8, 8, 8})
+        ends.push_back(ends.back() + width);
+    return ends;
 }
 
 std::string ReportLine(const THopStats& hop, bool v6)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,35 @@ const uint64_t IntervalUs = 1000000;
 const int SilentTail = 3;
 }
 
+// A report's rounds one at a time, for a screen that shows the hops as they
+// go: the first finds the path's end, each later one asks every hop up to
+// it once more. Each call that waits returns false when the pump's host went
+// away first, the report's end then Stopped.
+class TPathRounds {
+public:
+    TPathRounds(TPathProbe& probe, const TPathSettings& settings);
+    ~TPathRounds();
+    bool First(TPump& pump);
+    bool Next(TPump& pump);
+    // Waits until the probe's clock reads untilUs, counting the late
+    // answers that come meanwhile.
+    bool WaitUntil(uint64_t untilUs, TPump& pump);
+    // Waits for the answers still expected, up to the end of their wait.
+    bool AwaitLate(TPump& pump);
+    // The counters from zero, the path as the first round found it.
+    void Restart();
+    const TPathReport& Report() const;
+    // When the latest round started, on the probe's clock.
+    uint64_t RoundStartUs() const;
+    uint64_t NowUs() const;
+    // Rounds counted since the start or the restart.
+    int Rounds() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> state_;
+};
+
 // rounds rounds of one request per hop up to the path's end; the first
 // finds that end.
 TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rounds, TPump& pump);
@@ -96,6 +126,8 @@ TPathReport ReportPath(TPathProbe& probe, const TPathSettings& settings, int rou
 // The address column is 16 characters wide, 40 when the path is IPv6.
 std::string ReportLine(const THopStats& hop, bool v6);
 std::string ReportHeader(bool v6);
+// Where each of the report's columns ends, for a screen that cuts them.
+std::vector<size_t> ReportColumnEnds(bool v6);
 
 // The names of a report line's values.
 extern const std::vector<std::string> ReportFields;

@@ -105,11 +105,12 @@ TEST_P(ConsoleTcpPath, TheReportShowsALossyRoutersRealLossWithRealTimes)
 }
 
 // A target whose firewall rejects the port answers unreachable from its own
-// address: the trace ends there, reached (status 0), the code beside it;
-// the report marks the target's line with it.
+// address: the trace ends there, reached (status 0), the code beside it as
+// traceroute -T marks it (port unreachable unmarked, as from a target with
+// nothing listening); the report marks the target's line with it.
 TEST_P(ConsoleTcpPath, ARejectingTargetEndsThePathReachedWithItsCode)
 {
-    for (const auto& [port, mark] : {std::pair<std::string, std::string>{"82", V6() ? "!<4>" : "!<3>"}, {"83", "!X"}}) {
+    for (const auto& [port, mark] : {std::pair<std::string, std::string>{"82", ""}, {"83", " !X"}}) {
         SCOPED_TRACE(port);
         TProcessRun run = Trace({"-p", port, "--keep-going", "-w", "2000"}, 8000);
         EXPECT_EQ(0, run.Status) << run.Out << run.Err;
@@ -117,13 +118,14 @@ TEST_P(ConsoleTcpPath, ARejectingTargetEndsThePathReachedWithItsCode)
         ASSERT_EQ(3u, hops.size()) << run.Out;
         EXPECT_EQ(Target(), hops[2].Address);
         EXPECT_EQ(62, hops[2].Ttl);
-        EXPECT_EQ("OK " + mark, hops[2].Status);
+        EXPECT_EQ("OK" + mark, hops[2].Status);
 
         run = Trace({"-p", port, "--report", "-c", "3", "-w", "1000"}, 15000);
         EXPECT_EQ(0, run.Status) << run.Out << run.Err;
         std::vector<std::string> lines = SplitLines(run.Out);
         ASSERT_EQ(4u, lines.size()) << run.Out;
-        EXPECT_EQ(0u, lines[3].find("  3  " + Target() + " " + mark + " ")) << lines[3];
+        EXPECT_EQ(0u, lines[3].find("  3  " + Target() + mark + " ")) << lines[3];
+        EXPECT_EQ(mark.empty(), lines[3].find('!') == std::string::npos) << lines[3];
     }
 }
 

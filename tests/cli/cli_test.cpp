@@ -74,7 +74,7 @@ TEST_F(ConsoleProgram, AWrongCommandLineIsOneLineOnTheErrorStreamThatSaysWhatAnd
         {{"pong", "x"}, "unknown command 'pong'; see lanwick-cli --help"},
         {{"-x", "ping"}, "unknown option -x; see lanwick-cli --help"},
         {{"ping"}, "ping: missing HOST; see lanwick-cli ping --help"},
-        {{"ping", "a", "b"}, "ping: unexpected argument 'b'; see lanwick-cli ping --help"},
+        {{"trace", "a", "b"}, "trace: unexpected argument 'b'; see lanwick-cli trace --help"},
         {{"ping", "a", "-n"}, "ping: missing COUNT after -n; see lanwick-cli ping --help"},
         {{"ping", "a", "-n", "0"}, "ping: -n must be a whole number from 1 to 256, not '0'; see lanwick-cli ping --help"},
         {{"ping", "a", "-n", "-1"}, "ping: -n must be a whole number from 1 to 256, not '-1'; see lanwick-cli ping --help"},

@@ -439,3 +439,56 @@ std::vector<TOwnName> TFakeNameProbe::Await(int32_t waitMs)
     }
     return names;
 }
+
+TEchoSend TFakeEchoFleetProbe::Send(uint32_t probe, const TNetAddress& target, uint32_t dataSize)
+{
+    if (RefuseV6 && target.IsV6())
+        throw std::runtime_error("no ICMPv6 socket");
+    if (FullSends > 0) {
+        --FullSends;
+        return TEchoSend::Full;
+    }
+    std::string host = AddressText(target);
+    Sent.push_back({probe, host, Now, dataSize});
+    int nth = ++SentTo[host];
+    auto answers = Hosts.find(host);
+    if (answers == Hosts.end() || (Drops && Drops(host, nth)))
+        return TEchoSend::Sent;
+    TEchoAnswer answer;
+    answer.Probe = probe;
+    answer.Status = answers->second.Status;
+    answer.AtUs = Now + answers->second.AfterUs;
+    due_.emplace(answer.AtUs, answer);
+    return TEchoSend::Sent;
+}
+
+std::vector<TEchoAnswer> TFakeEchoFleetProbe::Await(int32_t waitMs)
+{
+    uint64_t until = Now + static_cast<uint64_t>(std::max(waitMs, 0)) * 1000;
+    Now = due_.empty() || due_.begin()->first > until ? until : std::max(Now, due_.begin()->first);
+    if (OnAwait)
+        OnAwait();
+    std::vector<TEchoAnswer> answers;
+    while (!due_.empty() && due_.begin()->first <= Now) {
+        answers.push_back(due_.begin()->second);
+        due_.erase(due_.begin());
+    }
+    return answers;
+}
+
+int TFakeLiveTerminal::Key()
+{
+    if (Keys.empty())
+        return -1;
+    int key = static_cast<unsigned char>(Keys[0]);
+    Keys.erase(0, 1);
+    return key;
+}
+
+size_t TFakeLiveTerminal::Draw(const std::vector<std::string>& before, const std::vector<std::string>& after, bool whole)
+{
+    std::string text = whole ? WholeFrameText(after) : RedrawText(before, after);
+    Screen.Write(text);
+    Writes.push_back(text);
+    return text.size();
+}

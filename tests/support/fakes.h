@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "cli/console.h"
+#include "cli/livescreen.h"
+#include "support/screenmodel.h"
 #include "support/watchdog.h"
 #include "core/pump.h"
 #include "core/widgets.h"
 #include "probes/connects.h"
 #include "probes/devices.h"
 #include "probes/echo.h"
+#include "probes/echofleet.h"
 #include "probes/hops.h"
 #include "probes/lookup.h"
 #include "probes/names.h"
@@ -340,6 +343,65 @@ private:
     std::multimap<uint64_t, TOwnName> due_;
 };
 
+// Hosts that answer after so long, on a clock of their own: a wait passes
+// at once, moving the clock on to the next answer due, or by the whole wait.
+class TFakeEchoFleetProbe : public TEchoFleetProbe {
+public:
+    void Open(int32_t longestWaitMs) override { LongestWaitMs = longestWaitMs, ++Opens; }
+    void Close() override { ++Closes; }
+    int MostInFlight() override { return Most; }
+    TEchoSend Send(uint32_t probe, const TNetAddress& target, uint32_t dataSize) override;
+    std::vector<TEchoAnswer> Await(int32_t waitMs) override;
+    uint64_t NowUs() override { return Now; }
+    // Runs once each wait has passed, as a key pressed during it.
+    std::function<void()> OnAwait;
+
+    // How a host (by its address's text) answers; a host not listed stays
+    // silent.
+    struct THost {
+        uint64_t AfterUs;
+        uint32_t Status = IpStatus::Success;
+    };
+    std::map<std::string, THost> Hosts;
+    // The nth request (from 1) to a host goes unanswered when this says so.
+    std::function<bool(const std::string& host, int nth)> Drops;
+    bool RefuseV6 = false;  // nothing sends to IPv6 hosts
+    int FullSends = 0;      // the next sends find the system full
+    int Most = 4096;
+    uint64_t Now = 0;
+
+    struct TSent {
+        uint32_t Probe;
+        std::string Host;
+        uint64_t AtUs;
+        uint32_t DataSize;
+    };
+    std::vector<TSent> Sent;
+    std::map<std::string, int> SentTo;
+    int32_t LongestWaitMs = 0;
+    int Opens = 0, Closes = 0;
+
+private:
+    std::multimap<uint64_t, TEchoAnswer> due_;
+};
+
+// A terminal whose screen is kept as the frames' text leaves it; keys are
+// pressed by the test.
+class TFakeLiveTerminal : public TLiveTerminal {
+public:
+    void Begin() override { ++Begins; }
+    void End() override { ++Ends; }
+    TScreenSize Size() override { return Window; }
+    int Key() override;
+    size_t Draw(const std::vector<std::string>& before, const std::vector<std::string>& after, bool whole) override;
+
+    TScreenSize Window = {100, 30};
+    std::string Keys;  // pressed, not yet read
+    TScreenModel Screen{200, 60};
+    std::vector<std::string> Writes;  // each draw's text
+    int Begins = 0, Ends = 0;
+};
+
 class TFakeConsole : public TConsole {
 public:
     void WriteOut(const std::string& text) override { Out += text; }
@@ -355,7 +417,9 @@ public:
     bool TextIsUtf8() const override { return true; }
     const char* LineEnd() const override { return "\n"; }
     std::chrono::steady_clock::time_point Now() const override { return Clock; }
+    TLiveTerminal* LiveTerminal() override { return Live; }
 
+    TLiveTerminal* Live = nullptr;  // standard output is this terminal
     std::string Out, Err;
     std::string OutFailure;  // set: standard output cannot be written
     bool Interrupt = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "support/fakes.h"
 #include "trace/pathtrace.h"
@@ -278,7 +279,8 @@ TEST_F(PathRun, ARequestThatCannotBeMadeEndsTheRunWithTheSystemsReason)
 
 // A target behind a firewall that rejects the request answers unreachable
 // from its own address: the path's end, reached, its code beside it, as
-// traceroute marks codes; a router's unreachable still ends unreached.
+// traceroute -T marks codes (port unreachable unmarked, as a target with
+// nothing listening answers); a router's unreachable still ends unreached.
 TEST_F(PathRun, TheTargetsOwnRefusalEndsThePathReached)
 {
     struct TCase {
@@ -289,10 +291,12 @@ TEST_F(PathRun, TheTargetsOwnRefusalEndsThePathReached)
     };
     for (const TCase& refusal :
          {TCase{TFamily::V4, "10.90.5.2", 13, "10.90.5.2        4       61    OK !X"},
-          TCase{TFamily::V4, "10.90.5.2", 3, "10.90.5.2        4       61    OK !<3>"},
+          TCase{TFamily::V4, "10.90.5.2", 3, "10.90.5.2        4       61    OK"},
           TCase{TFamily::V4, "10.90.5.2", 1, "10.90.5.2        4       61    OK !H"},
+          TCase{TFamily::V4, "10.90.5.2", 10, "10.90.5.2        4       61    OK !X"},
           TCase{TFamily::V6, "fd00:95:5::2", 1, "fd00:95:5::2                             4       61    OK !X"},
-          TCase{TFamily::V6, "fd00:95:5::2", 4, "fd00:95:5::2                             4       61    OK !<4>"}}) {
+          TCase{TFamily::V6, "fd00:95:5::2", 4, "fd00:95:5::2                             4       61    OK"},
+          TCase{TFamily::V6, "fd00:95:5::2", 5, "fd00:95:5::2                             4       61    OK !<5>"}}) {
         for (bool keepGoing : {false, true}) {
             SCOPED_TRACE(std::string(refusal.Line) + (keepGoing ? ", keep going" : ""));
             probe = TFakePathProbe();
@@ -372,6 +376,51 @@ TEST_F(PathReport, EachHopsLossAndDelay)
     EXPECT_EQ("  4  10.90.5.2         0.0%     5     5.0     3.0     1.0     5.0     1.6", lines[4].Text);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(lines[3].Record[1].Value));
     EXPECT_DOUBLE_EQ(3.0, std::get<double>(lines[4].Record[5].Value));
+}
+
+// The report's rounds one at a time, as a live screen takes them: each
+// round counts as the report counts it, and a restart keeps the path and
+// counts from zero, a late answer of the rounds before it not counted and
+// its request given up.
+TEST_F(PathReport, RoundsOneAtATimeCountAsTheReportAndRestartFromZero)
+{
+    Chain(2);
+    probe.Drops = [](int ttl, int nth) { return ttl == 2 && nth == 2; };
+    TPathSettings settings;
+    TWatchdog watchdog(std::chrono::seconds(5), "rounds on the fake clock");
+    TPathRounds rounds(probe, settings);
+    ASSERT_TRUE(rounds.First(pump));
+    ASSERT_TRUE(rounds.Next(pump));
+    ASSERT_TRUE(rounds.WaitUntil(rounds.RoundStartUs() + PathRounds::IntervalUs, pump));
+    ASSERT_TRUE(rounds.Next(pump));
+    EXPECT_EQ(3, rounds.Rounds());
+    EXPECT_EQ(TPathEnd::Target, rounds.Report().End);
+    ASSERT_EQ(3u, rounds.Report().Hops.size());
+    EXPECT_EQ(3u, rounds.Report().Hops[1].Sent);
+    EXPECT_EQ(2u, rounds.Report().Hops[1].Received);
+    EXPECT_GE(probe.Sent.back().AtUs, PathRounds::IntervalUs);
+
+    // Hop 2 answers its next request only after the restart.
+    probe.Hops[2].AfterUs = 3000000;
+    ASSERT_TRUE(rounds.Next(pump));
+    rounds.Restart();
+    // The slow request is given up with the counts it would have gone to.
+    EXPECT_TRUE(probe.Held.empty()) << probe.Held.size() << " requests still held";
+    EXPECT_EQ(0, rounds.Rounds());
+    ASSERT_EQ(3u, rounds.Report().Hops.size());
+    for (const THopStats& hop : rounds.Report().Hops) {
+        EXPECT_EQ(0u, hop.Sent);
+        EXPECT_FALSE(hop.Answered);
+    }
+    probe.Hops[2].AfterUs = 2000;
+    ASSERT_TRUE(rounds.WaitUntil(rounds.NowUs() + 4000000, pump));
+    EXPECT_EQ(0u, rounds.Report().Hops[1].Received);
+    ASSERT_TRUE(rounds.Next(pump));
+    EXPECT_EQ(1, rounds.Rounds());
+    EXPECT_EQ(1u, rounds.Report().Hops[1].Sent);
+    EXPECT_EQ(1u, rounds.Report().Hops[1].Received);
+    EXPECT_EQ(2000u, rounds.Report().Hops[1].LastUs);
+    EXPECT_EQ(3, rounds.Report().Hops[2].Hop);
 }
 
 // A router answers a burst of six, then one a second: after the first
@@ -464,16 +513,21 @@ TEST_F(PathReport, ALongReportPastSilentHopsHoldsFewRequests)
 }
 
 // The target's refusal is its answer in a report too: the path's end,
-// reached, its line marked with the code.
+// reached, its line marked with the code as a trace line marks it.
 TEST_F(PathReport, ARefusingTargetIsReachedAndMarked)
 {
-    Chain(2);
-    probe.Hops[3] = {3000, K::ReplyUnreachable, "10.90.5.2", 62, 13, true};
-    TPathReport report = Report(3);
-    EXPECT_EQ(TPathEnd::Target, report.End);
-    ASSERT_EQ(3u, report.Hops.size());
-    EXPECT_EQ("  3  10.90.5.2 !X      0.0%     3     3.0", ReportLine(report.Hops[2], false).substr(0, 41));
-    EXPECT_EQ("10.90.5.2", std::get<std::string>(ReportLines(report, false)[3].Record[1].Value));
+    for (const auto& [code, line] : {std::pair<uint8_t, std::string>{13, "  3  10.90.5.2 !X      0.0%     3     3.0"},
+                                     {3, "  3  10.90.5.2         0.0%     3     3.0"}}) {
+        SCOPED_TRACE(line);
+        probe = TFakePathProbe();
+        Chain(2);
+        probe.Hops[3] = {3000, K::ReplyUnreachable, "10.90.5.2", 62, code, true};
+        TPathReport report = Report(3);
+        EXPECT_EQ(TPathEnd::Target, report.End);
+        ASSERT_EQ(3u, report.Hops.size());
+        EXPECT_EQ(line, ReportLine(report.Hops[2], false).substr(0, 41));
+        EXPECT_EQ("10.90.5.2", std::get<std::string>(ReportLines(report, false)[3].Record[1].Value));
+    }
 }
 
 // Loss in tenths of a percent: one request of three lost is 33.3 %.
