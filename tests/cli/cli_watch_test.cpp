@@ -150,8 +150,9 @@ TEST(ConsoleWatch, TraceShowsTheLossyHopMovingAndTheKeysWork)
     pane.Keys("r");
     ASSERT_TRUE(pane.Shows("round 1,")) << pane.Screen();
     std::string restarted = pane.Screen();
-    if (RoundShown(restarted) == 1)
+    if (RoundShown(restarted) == 1) {
         EXPECT_EQ("     1", RowOf(restarted, "  1  10.90.10.2").substr(27, 6)) << restarted;
+    }
 
     pane.Keys("q");
     EXPECT_EQ(0, pane.Status());
@@ -178,8 +179,9 @@ TEST(ConsoleWatch, EveryWayOfEndingGivesTheTerminalBack)
             ASSERT_EQ(0, kill(pane.Program(), end.signal)) << end.how;
         EXPECT_EQ(end.status, pane.Status()) << end.how;
         ExpectTerminalGivenBack(pane);
-        if (end.status == 130)
+        if (end.status == 130) {
             EXPECT_TRUE(pane.Shows("; stopped")) << end.how;
+        }
     }
 }
 
