@@ -28,6 +28,9 @@ const size_t MostWatched = FD_SETSIZE - 1;
 // A connect older than the longest wait and this is one the trace gave up.
 const uint64_t GivenUpGraceUs = 1000000;
 const size_t DatagramSize = 65536;
+// Every ICMP message the host receives reaches the raw socket: a wait reads
+// this many at most, so that a flood never holds it (nor Ctrl+C).
+const int MostRawReads = 256;
 const uint8_t Icmp4Unreachable = 3, Icmp4TimeExceeded = 11, Icmp6Unreachable = 1, Icmp6TimeExceeded = 3;
 
 socklen_t LengthOf(const sockaddr_storage& address)
@@ -279,7 +282,7 @@ void TWinTcpPathProbe::Reached(uint32_t probe, std::vector<THopAnswer>& answers)
 void TWinTcpPathProbe::ReadRouterAnswers(std::vector<THopAnswer>& answers)
 {
     std::vector<char> buffer(DatagramSize);
-    for (;;) {
+    for (int reads = 0; reads < MostRawReads; ++reads) {
         sockaddr_storage from = {};
         int length = sizeof from;
         int got = calls_.ReceiveFrom(raw_, buffer.data(), static_cast<int>(buffer.size()), 0,
