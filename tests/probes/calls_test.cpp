@@ -127,6 +127,13 @@ int WSAAPI ChosenSocketError(SOCKET s, int level, int name, char* value, int* le
     return getsockopt(s, level, name, value, length);
 }
 
+int WSAAPI FailedSelect(int, fd_set*, fd_set*, fd_set*, PTIMEVAL)
+{
+    ++seen.Waits;
+    WSASetLastError(WSAENETDOWN);
+    return SOCKET_ERROR;
+}
+
 DWORD WINAPI FailedWait(DWORD, const HANDLE*, BOOL, DWORD)
 {
     ++seen.Waits;
@@ -518,6 +525,20 @@ TEST_F(Win32Calls, AFailedWaitDoesNotSpin)
     EXPECT_TRUE(paths.Await(300).empty());
     EXPECT_GE(MsSince(start), 250);
     paths.Close();
+
+    // "select function": a port scan's wait may fail (WSAENETDOWN).
+    calls.IoctlSocket = ioctlsocket;
+    calls.SelectSockets = FailedSelect;
+    TWinPortProbe ports(calls);
+    ports.Open();
+    TConnectEnd endedAtOnce;
+    ASSERT_TRUE(ports.Connect(TNetAddress::V4(Nobody), 80, 0, endedAtOnce));
+    seen.Waits = 0;
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ports.Await(300).empty());
+    EXPECT_EQ(1, seen.Waits);
+    EXPECT_GE(MsSince(start), 250);
+    ports.Close();
 }
 
 // "IcmpSendEcho2 function": the reply buffer is the service's to write until
