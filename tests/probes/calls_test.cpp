@@ -134,6 +134,26 @@ int WSAAPI FailedSelect(int, fd_set*, fd_set*, fd_set*, PTIMEVAL)
     return SOCKET_ERROR;
 }
 
+// select as its page has it called: "any non-null descriptor set must
+// contain at least one handle to a socket", and at least one set is given;
+// WSAEINVAL otherwise. Wine takes an empty set.
+int WSAAPI StrictSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, PTIMEVAL timeout)
+{
+    bool given = false;
+    for (const fd_set* set : {readable, writable, failed}) {
+        if (set && set->fd_count == 0) {
+            WSASetLastError(WSAEINVAL);
+            return SOCKET_ERROR;
+        }
+        given = given || set;
+    }
+    if (!given) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    return select(count, readable, writable, failed, timeout);
+}
+
 DWORD WINAPI FailedWait(DWORD, const HANDLE*, BOOL, DWORD)
 {
     ++seen.Waits;
@@ -633,6 +653,7 @@ protected:
         calls.OpenSocket = NoRawSocket;
         calls.SetSocketOption = FailOnIcmpOption;
         calls.GetSocketOption = MetIcmpError;
+        calls.SelectSockets = StrictSelect;
     }
 };
 

@@ -357,9 +357,10 @@ bool TWinTcpPathProbe::ReadIcmpError(SOCKET s, uint32_t probe, THopAnswer& answe
 }
 
 // A failed connect shows in the exception set, a completed one in the write
-// set ("select function"). Select refuses sets that are all empty: with
-// nothing to watch, or when it fails, the wait is slept out so that the
-// caller's loop does not spin.
+// set ("select function"). Select refuses a set given empty ("any
+// non-null descriptor set must contain at least one handle to a socket"):
+// an empty one is not given, and with nothing to watch, or when select
+// fails, the wait is slept out so that the caller's loop does not spin.
 std::vector<THopAnswer> TWinTcpPathProbe::Await(int32_t waitMs)
 {
     std::vector<THopAnswer> answers;
@@ -378,7 +379,9 @@ std::vector<THopAnswer> TWinTcpPathProbe::Await(int32_t waitMs)
     timeval timeout = SelectTimeout(wait);
     int ready = SOCKET_ERROR;
     if (raw_ != INVALID_SOCKET || !connects_.empty())
-        ready = calls_.SelectSockets(0, &readable, &writable, &failed, &timeout);
+        ready = calls_.SelectSockets(0, raw_ != INVALID_SOCKET ? &readable : nullptr,
+                                     connects_.empty() ? nullptr : &writable, connects_.empty() ? nullptr : &failed,
+                                     &timeout);
     if (ready == SOCKET_ERROR && wait > 0)
         Sleep(static_cast<DWORD>(wait));
     if (ready <= 0)
