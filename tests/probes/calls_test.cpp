@@ -71,6 +71,7 @@ struct TSeen {
     SOCKET LastStream = INVALID_SOCKET;
     SOCKET Raw = INVALID_SOCKET;
     std::vector<char> Datagram;  // what the raw socket reads next
+    int RawReads = 0;
     bool FailOnIcmpTaken = true;
     std::set<SOCKET> FailingOnIcmp;
     bool IcmpErrorMet = false;
@@ -124,6 +125,33 @@ int WSAAPI ChosenSocketError(SOCKET s, int level, int name, char* value, int* le
         }
     }
     return getsockopt(s, level, name, value, length);
+}
+
+int WSAAPI FailedSelect(int, fd_set*, fd_set*, fd_set*, PTIMEVAL)
+{
+    ++seen.Waits;
+    WSASetLastError(WSAENETDOWN);
+    return SOCKET_ERROR;
+}
+
+// select as its page has it called: "any non-null descriptor set must
+// contain at least one handle to a socket", and at least one set is given;
+// WSAEINVAL otherwise. Wine takes an empty set.
+int WSAAPI StrictSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, PTIMEVAL timeout)
+{
+    bool given = false;
+    for (const fd_set* set : {readable, writable, failed}) {
+        if (set && set->fd_count == 0) {
+            WSASetLastError(WSAEINVAL);
+            return SOCKET_ERROR;
+        }
+        given = given || set;
+    }
+    if (!given) {
+        WSASetLastError(WSAEINVAL);
+        return SOCKET_ERROR;
+    }
+    return select(count, readable, writable, failed, timeout);
 }
 
 DWORD WINAPI FailedWait(DWORD, const HANDLE*, BOOL, DWORD)
@@ -292,6 +320,24 @@ int WSAAPI QueuedDatagram(SOCKET s, char* buffer, int size, int flags, sockaddr*
     int got = static_cast<int>(seen.Datagram.size());
     seen.Datagram.clear();
     return got;
+}
+
+// A host flooded with ICMP: the raw socket reads seen.Datagram again and
+// again, and runs dry only after far more reads than any wait should make.
+const int FloodReads = 100000;
+
+int WSAAPI FloodedDatagram(SOCKET s, char* buffer, int size, int flags, sockaddr* from, int* fromLength)
+{
+    if (s != seen.Raw || seen.RawReads >= FloodReads)
+        return recvfrom(s, buffer, size, flags, from, fromLength);
+    ++seen.RawReads;
+    sockaddr_in sender = {};
+    sender.sin_family = AF_INET;
+    std::memcpy(&sender.sin_addr, seen.Datagram.data() + 12, 4);
+    std::memcpy(from, &sender, sizeof sender);
+    *fromLength = sizeof sender;
+    std::memcpy(buffer, seen.Datagram.data(), seen.Datagram.size());
+    return static_cast<int>(seen.Datagram.size());
 }
 
 // An ICMPv4 error from `from` about the SYN from localPort to Nobody's port
@@ -499,6 +545,20 @@ TEST_F(Win32Calls, AFailedWaitDoesNotSpin)
     EXPECT_TRUE(paths.Await(300).empty());
     EXPECT_GE(MsSince(start), 250);
     paths.Close();
+
+    // "select function": a port scan's wait may fail (WSAENETDOWN).
+    calls.IoctlSocket = ioctlsocket;
+    calls.SelectSockets = FailedSelect;
+    TWinPortProbe ports(calls);
+    ports.Open();
+    TConnectEnd endedAtOnce;
+    ASSERT_TRUE(ports.Connect(TNetAddress::V4(Nobody), 80, 0, endedAtOnce));
+    seen.Waits = 0;
+    start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ports.Await(300).empty());
+    EXPECT_EQ(1, seen.Waits);
+    EXPECT_GE(MsSince(start), 250);
+    ports.Close();
 }
 
 // "IcmpSendEcho2 function": the reply buffer is the service's to write until
@@ -593,6 +653,7 @@ protected:
         calls.OpenSocket = NoRawSocket;
         calls.SetSocketOption = FailOnIcmpOption;
         calls.GetSocketOption = MetIcmpError;
+        calls.SelectSockets = StrictSelect;
     }
 };
 
@@ -685,6 +746,25 @@ TEST_F(Win32TcpTrace, TheRawSocketReadsEachErrorWithItsCode)
         EXPECT_EQ(c.refused, answers[0].Refused);
         probe.Close();
     }
+}
+
+// Every ICMP message the host receives reaches an administrator's raw
+// socket ("TCP/IP raw sockets"), most of them about others' connects: a
+// flood of them never holds a wait, nor Ctrl+C, for as long as it lasts.
+TEST_F(Win32TcpTrace, AFloodOfIcmpNeverHoldsAWait)
+{
+    seen.FailOnIcmpTaken = false;
+    calls.OpenSocket = StandInRawSocket;
+    calls.SelectSockets = RawReadable;
+    calls.ReceiveFrom = FloodedDatagram;
+    TWinTcpPathProbe probe(calls);
+    probe.UsePort(80);
+    ASSERT_NO_THROW(probe.Open(TNetAddress::V4(Nobody), 2000));
+    seen.Datagram = IcmpErrorAboutSyn(1, {10, 79, 0, 2}, 11, 0);
+    EXPECT_TRUE(probe.Await(0).empty());
+    EXPECT_GT(seen.RawReads, 0);
+    EXPECT_LE(seen.RawReads, 256);
+    probe.Close();
 }
 
 // A socket the system will not give (too many open, no buffer space), or

@@ -176,7 +176,12 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
         return ended;
     }
     timeval limit = SelectTimeout(waitMs);
-    if (select(0, nullptr, &writable, &failed, &limit) <= 0)
+    int found = calls_.SelectSockets(0, nullptr, &writable, &failed, &limit);
+    // A failed select (WSAENETDOWN, ...) returns at once: the wait is slept
+    // out, so that the scan's loop does not spin until its deadline.
+    if (found == SOCKET_ERROR)
+        Sleep(static_cast<DWORD>(std::max(waitMs, 0)));
+    if (found <= 0)
         return ended;
     // The sets now hold only the sockets that are ready, without an order.
     std::map<SOCKET, bool> ready;  // → whether it connected

@@ -28,6 +28,9 @@ const size_t MostWatched = FD_SETSIZE - 1;
 // A connect older than the longest wait and this is one the trace gave up.
 const uint64_t GivenUpGraceUs = 1000000;
 const size_t DatagramSize = 65536;
+// Every ICMP message the host receives reaches the raw socket: a wait reads
+// this many at most, so that a flood never holds it (nor Ctrl+C).
+const int MostRawReads = 256;
 const uint8_t Icmp4Unreachable = 3, Icmp4TimeExceeded = 11, Icmp6Unreachable = 1, Icmp6TimeExceeded = 3;
 
 socklen_t LengthOf(const sockaddr_storage& address)
@@ -279,7 +282,7 @@ void TWinTcpPathProbe::Reached(uint32_t probe, std::vector<THopAnswer>& answers)
 void TWinTcpPathProbe::ReadRouterAnswers(std::vector<THopAnswer>& answers)
 {
     std::vector<char> buffer(DatagramSize);
-    for (;;) {
+    for (int reads = 0; reads < MostRawReads; ++reads) {
         sockaddr_storage from = {};
         int length = sizeof from;
         int got = calls_.ReceiveFrom(raw_, buffer.data(), static_cast<int>(buffer.size()), 0,
@@ -354,9 +357,10 @@ bool TWinTcpPathProbe::ReadIcmpError(SOCKET s, uint32_t probe, THopAnswer& answe
 }
 
 // A failed connect shows in the exception set, a completed one in the write
-// set ("select function"). Select refuses sets that are all empty: with
-// nothing to watch, or when it fails, the wait is slept out so that the
-// caller's loop does not spin.
+// set ("select function"). Select refuses a set given empty ("any
+// non-null descriptor set must contain at least one handle to a socket"):
+// an empty one is not given, and with nothing to watch, or when select
+// fails, the wait is slept out so that the caller's loop does not spin.
 std::vector<THopAnswer> TWinTcpPathProbe::Await(int32_t waitMs)
 {
     std::vector<THopAnswer> answers;
@@ -375,7 +379,9 @@ std::vector<THopAnswer> TWinTcpPathProbe::Await(int32_t waitMs)
     timeval timeout = SelectTimeout(wait);
     int ready = SOCKET_ERROR;
     if (raw_ != INVALID_SOCKET || !connects_.empty())
-        ready = calls_.SelectSockets(0, &readable, &writable, &failed, &timeout);
+        ready = calls_.SelectSockets(0, raw_ != INVALID_SOCKET ? &readable : nullptr,
+                                     connects_.empty() ? nullptr : &writable, connects_.empty() ? nullptr : &failed,
+                                     &timeout);
     if (ready == SOCKET_ERROR && wait > 0)
         Sleep(static_cast<DWORD>(wait));
     if (ready <= 0)
