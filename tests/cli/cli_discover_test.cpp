@@ -185,6 +185,10 @@ TEST_P(ConsoleDiscover, ListsNoDeviceThatLeft)
 // neighbour table out: every device all the same.
 TEST_P(ConsoleDiscover, FindsEveryDeviceOfAWideNetwork)
 {
+    // As a machine that has just joined: the run before left the devices'
+    // entries confirmed before this run began, and those show a device's
+    // MAC but not that ARP saw it in this run.
+    Shell("ip neigh flush dev w0");
     TProcessOptions options;
     options.Unprivileged = GetParam();
     options.KillAfterMs = 90000;
