@@ -78,15 +78,15 @@ TEST_F(ConsolePathUnderWine, ATcpTraceReachesATargetThatDropsEchoRequests)
 
 // As administrator, through the raw socket: a target whose firewall rejects
 // the port answers unreachable from its own address, the path's end,
-// reached and marked with the code (lossy.sh: TCP 83 administratively
-// prohibited, 82 port unreachable). Its first router loses every second
+// reached and marked with the code as traceroute marks it (lossy.sh: TCP
+// 83 administratively prohibited, !X; 82 port unreachable, no mark). Its first router loses every second
 // time exceeded, so hop 1 may be silent.
 TEST_F(ConsolePathUnderWine, ATcpTraceReadsATargetsRefusalWithItsCode)
 {
     const struct {
         const char* port;
         const char* line;
-    } cases[] = {{"83", "10.95.5.2        |62    OK !X"}, {"82", "10.95.5.2        |62    OK !<3>"}};
+    } cases[] = {{"83", "10.95.5.2        |62    OK !X"}, {"82", "10.95.5.2        |62    OK"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
         TCliRun run = RunCli(std::string("trace 10.95.5.2 --tcp --keep-going -w 1000 -p ") + c.port);
