@@ -28,9 +28,6 @@ int RunPingHosts(const TRequest& request, TCliSystem& system);
 // no terminal.
 TLiveTerminal& WatchTerminal(const TRequest& request, TConsole& console, const std::string& instead);
 
-// -4 and -6 as the lookups take them.
-TFamilyChoice RequestedFamily(const TRequest& request);
-
 // A number among a run's parameters or summary.
 TField Number(const char* name, int64_t value);
 // How a run ends: what it says on the error stream and its exit status.

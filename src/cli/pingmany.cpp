@@ -125,7 +125,7 @@ int RunPingHosts(const TRequest& request, TCliSystem& system)
             return "ping: looking up " + std::to_string(done) + " of " + std::to_string(request.Operands.size());
         });
         for (const std::string& operand : request.Operands) {
-            AddOperand(operand, RequestedFamily(request), hosts, pump);
+            AddOperand(operand, FamilyChoice(request), hosts, pump);
             ++done;
             if (console.Interrupted())
                 return ExitInterrupted;

@@ -57,11 +57,6 @@ std::string Summary(const TPathReport& report, int rounds, bool reached, bool st
 
 } // namespace
 
-TFamilyChoice RequestedFamily(const TRequest& request)
-{
-    return request.Has("-4") ? TFamilyChoice::V4 : request.Has("-6") ? TFamilyChoice::V6 : TFamilyChoice::Either;
-}
-
 TLiveTerminal& WatchTerminal(const TRequest& request, TConsole& console, const std::string& instead)
 {
     const std::string command = request.Command->Name;
@@ -92,7 +87,7 @@ int RunTraceWatch(const TRequest& request, TCliSystem& system)
     TNetAddress target;
     {
         TConsolePump lookupPump(console, !request.Quiet, [] { return std::string("trace: looking up the host"); });
-        TLookupEnd lookup = ResolveNetAddress(state.Host, RequestedFamily(request), target, lookupPump);
+        TLookupEnd lookup = ResolveNetAddress(state.Host, FamilyChoice(request), target, lookupPump);
         lookupPump.Flush();
         if (lookup == TLookupEnd::NotFound) {
             console.Say("trace: " + state.Host + ": unknown host");
