@@ -39,6 +39,8 @@ want fonts-wine /usr/share/wine/fonts/marlett.ttf
 want xdotool xdotool
 want iputils-ping ping
 want procps pgrep
+# The live screens are tested in a terminal as a person sees them.
+want tmux tmux
 # The test LAN: a real DNS server, real firewall rules, and the rig's small
 # helpers (a late DNS forwarder, listeners).
 want dnsmasq-base /usr/sbin/dnsmasq
