@@ -146,7 +146,7 @@ int RunPingHosts(const TRequest& request, TCliSystem& system)
                 answers += host.Received;
             return "ping: " + std::to_string(hosts.size()) + " hosts, " + std::to_string(answers) + " answers";
         });
-        RunFleet(fleet, pump);
+        RunToEnd(fleet, pump);
         pump.Flush();
         TOutput output(console, request.Format, FleetFields);
         for (const TResultLine& line : FleetLines(fleet.Hosts(), v6))

@@ -15,3 +15,17 @@ public:
     // The run has ended: everything it changed is shown now.
     virtual void Flush() = 0;
 };
+
+// Runs a run that goes in steps (Finished, Step) until it has finished, the
+// pump running between its steps: false when the host went away first.
+template <typename TSteps>
+bool RunToEnd(TSteps& run, TPump& pump)
+{
+    while (!run.Finished()) {
+        pump.Pump();
+        if (pump.Ending())
+            return false;
+        run.Step();
+    }
+    return true;
+}

@@ -188,17 +188,6 @@ void TPingFleet::Step()
     GiveUpOverdue(probe_.NowUs());
 }
 
-bool RunFleet(TPingFleet& fleet, TPump& pump)
-{
-    while (!fleet.Finished()) {
-        pump.Pump();
-        if (pump.Ending())
-            return false;
-        fleet.Step();
-    }
-    return true;
-}
-
 std::vector<size_t> FleetColumnEnds(bool v6)
 {
     std::vector<size_t> ends = {HostWidth, HostWidth + AddressWidth(v6)};

@@ -84,10 +84,6 @@ private:
     int most_;
 };
 
-// Steps the fleet until it has finished, the pump running between steps:
-// false when the host went away first.
-bool RunFleet(TPingFleet& fleet, TPump& pump);
-
 // The rows: host, address, sent, received, loss, and the shortest, average
 // and longest round trip and the last in ms; a host that was not pinged
 // says why. The address column is 16 characters wide, 40 when v6.

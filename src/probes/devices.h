@@ -35,6 +35,20 @@ struct TSighting {
     uint64_t ConfirmedUs = 0;
 };
 
+// The neighbour table's entry for an address, confirmed at confirmedUs (0:
+// not known to have been since the run began).
+inline TSighting TableSighting(uint32_t address, const TMac& mac, uint64_t confirmedUs)
+{
+    TSighting entry;
+    entry.Address = address;
+    entry.By = SeenByArp;
+    entry.HasMac = true;
+    entry.Mac = mac;
+    entry.InTable = true;
+    entry.ConfirmedUs = confirmedUs;
+    return entry;
+}
+
 // How fast a sweep may ask: what the host's neighbour table and the
 // segment's queues take.
 struct TDevicePace {

@@ -310,18 +310,6 @@ TPathEnd EndOf(const THop& hop)
     return Reached(hop.Answer) ? TPathEnd::Target : TPathEnd::Unreachable;
 }
 
-// Runs an asker until it has finished, the pump running between its steps:
-// false when the host went away first.
-bool RunToEnd(THopAsker& asker, TPump& pump)
-{
-    while (!asker.Finished()) {
-        pump.Pump();
-        if (pump.Ending())
-            return false;
-        asker.Step();
-    }
-    return true;
-}
 
 void Count(THopStats& stats, const THopAnswer& answer, uint64_t roundTripUs)
 {

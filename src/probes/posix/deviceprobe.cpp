@@ -472,15 +472,9 @@ std::vector<TSighting> TPosixDeviceProbe::Neighbours()
     for (const TNeighbour& neighbour : DumpNeighbours()) {
         if (!(neighbour.State & Netlink::HoldsLinkAddress) || neighbour.Address == broadcast_)
             continue;
-        TSighting entry;
-        entry.Address = neighbour.Address;
-        entry.By = SeenByArp;
-        entry.HasMac = true;
-        entry.Mac = neighbour.Mac;
-        entry.InTable = true;
         bool resolvedSince = !resolvedAtOpen_.count(neighbour.Address) && !(neighbour.State & Netlink::Permanent);
-        entry.ConfirmedUs = resolvedSince ? now : ConfirmedAt(neighbour, now, ticksPerSecond_);
-        seen.push_back(entry);
+        seen.push_back(TableSighting(neighbour.Address, neighbour.Mac,
+                                     resolvedSince ? now : ConfirmedAt(neighbour, now, ticksPerSecond_)));
     }
     return seen;
 }

@@ -343,15 +343,8 @@ std::vector<TSighting> TWinDeviceProbe::Neighbours()
     std::vector<TSighting> seen;
     const uint64_t now = NowUs();
     for (const TEntry& entry : EntriesWithMac(first_, last_)) {
-        TSighting sighting;
-        sighting.Address = entry.Address;
-        sighting.By = SeenByArp;
-        sighting.HasMac = true;
-        sighting.Mac = entry.Mac;
-        sighting.InTable = true;
-        if (!entry.Permanent && !resolvedAtOpen_.count(entry.Address))
-            sighting.ConfirmedUs = now;
-        seen.push_back(sighting);
+        bool resolvedSince = !entry.Permanent && !resolvedAtOpen_.count(entry.Address);
+        seen.push_back(TableSighting(entry.Address, entry.Mac, resolvedSince ? now : 0));
     }
     return seen;
 }
