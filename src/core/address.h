@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "core/textrules.h"
 
@@ -30,6 +31,11 @@ struct TNetAddress {
     bool operator==(const TNetAddress& other) const
     {
         return Family == other.Family && Bytes == other.Bytes && ScopeId == other.ScopeId;
+    }
+    // Any order at all, for sets of addresses.
+    bool operator<(const TNetAddress& other) const
+    {
+        return std::tie(Family, Bytes, ScopeId) < std::tie(other.Family, other.Bytes, other.ScopeId);
     }
 };
 

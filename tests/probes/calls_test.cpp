@@ -26,6 +26,7 @@
 #include "probes/win32/pathprobe.h"
 #include "probes/win32/portprobe.h"
 #include "probes/win32/tcppathprobe.h"
+#include "support/support.h"
 #include "support/watchdog.h"
 
 namespace {
@@ -61,6 +62,7 @@ struct TSeen {
     int FakeSocketError = 0;  // 0: the real SO_ERROR
     bool SocketErrorFails = false;
     SOCKET AskedForError = INVALID_SOCKET;
+    int ErrorReads = 0;
     int Waits = 0;
     int Sends = 0;
     HANDLE LastEvent = nullptr;
@@ -119,6 +121,7 @@ int WSAAPI ChosenSocketError(SOCKET s, int level, int name, char* value, int* le
 {
     if (level == SOL_SOCKET && name == SO_ERROR) {
         seen.AskedForError = s;
+        ++seen.ErrorReads;
         if (seen.FakeSocketError) {
             *reinterpret_cast<int*>(value) = seen.FakeSocketError;
             return 0;
@@ -462,6 +465,49 @@ TEST_F(Win32Calls, AFailedConnectsSocketIsKeptOnlyAfterTheFailuresTheConnectPage
         ASSERT_EQ(1u, ended.size()) << c.fakeError;
         EXPECT_EQ(TConnectEnd::Closed, ended[0].End);
         EXPECT_EQ(c.kept, IsSocket(seen.AskedForError)) << c.fakeError;
+        probe.Close();
+    }
+}
+
+// A failed connect's error is read until its host has refused one: a later
+// failure to that host is a refusal, unread; a host whose connects fail for
+// want of a route keeps its errors read, as does every other host, and a
+// connect that succeeded needs none. The memory lasts one run.
+TEST_F(Win32Calls, AHostsFailuresAreReadUntilItRefuses)
+{
+    calls.GetSocketOption = ChosenSocketError;
+    TListener listener(1300);
+    ASSERT_TRUE(listener.Listening());
+    const TNetAddress host = TNetAddress::V4({127, 0, 0, 1}), other = TNetAddress::V4({127, 0, 0, 2});
+    const struct {
+        const char* what;
+        const TNetAddress& address;
+        int port;
+        int fakeError;  // 0: the real one, a refusal
+        TConnectEnd end;
+        int reads;
+    } cases[] = {{"no route", host, 1301, WSAENETUNREACH, TConnectEnd::NoRoute, 1},
+                 {"no route again", host, 1302, WSAENETUNREACH, TConnectEnd::NoRoute, 2},
+                 {"refused", host, 1303, 0, TConnectEnd::Closed, 3},
+                 {"after the refusal", host, 1304, WSAENETUNREACH, TConnectEnd::Closed, 3},
+                 {"accepted", host, 1300, WSAENETUNREACH, TConnectEnd::Open, 3},
+                 {"another host", other, 1304, WSAENETUNREACH, TConnectEnd::NoRoute, 4}};
+    TWinPortProbe probe(calls);
+    for (int run = 0; run < 2; ++run) {
+        seen.ErrorReads = 0;
+        probe.Open();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run));
+            seen.FakeSocketError = c.fakeError;
+            TConnectEnd endedAtOnce;
+            ASSERT_TRUE(probe.Connect(c.address, c.port, 0, endedAtOnce));
+            std::vector<TConnectResult> ended;
+            for (int look = 0; look < 20 && ended.empty(); ++look)
+                ended = probe.Await(100);
+            ASSERT_EQ(1u, ended.size());
+            EXPECT_EQ(c.end, ended[0].End);
+            EXPECT_EQ(c.reads, seen.ErrorReads);
+        }
         probe.Close();
     }
 }

@@ -62,6 +62,7 @@ void TWinPortProbe::Close()
         closesocket(flight.Socket);
     inFlight_.clear();
     CloseSpares();
+    refusing_.clear();
     WSACloseEvent(event_);
     event_ = WSA_INVALID_EVENT;
     sockets_.reset();
@@ -129,6 +130,23 @@ int TWinPortProbe::PendingError(SOCKET s)
     return error;
 }
 
+// Why a connect failed. Its error is read (which clears it) until its host
+// has refused a connect; a later failure to that host is taken as a refusal
+// unread. A host that refused is reached, and "WSAAsyncSelect function"
+// names refused, network unreachable and timed out as a connect's failures
+// once under way; Windows fails none on an ICMP error unless asked to. The
+// read is a call per port (under Wine one to the wine server, ~70 µs): most
+// of a refusing host's time.
+int TWinPortProbe::FailureOf(SOCKET s, const TNetAddress& target)
+{
+    if (refusing_.count(target))
+        return WSAECONNREFUSED;
+    int error = PendingError(s);
+    if (error == WSAECONNREFUSED)
+        refusing_.insert(target);
+    return error;
+}
+
 // "connect function": after a connect failed, the application can call
 // connect again for the same socket. A refusing host then costs one call per
 // port instead of four (under Wine each a call to the wine server). Beneath
@@ -183,12 +201,14 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
         Sleep(static_cast<DWORD>(std::max(waitMs, 0)));
     if (found <= 0)
         return ended;
-    // The sets now hold only the sockets that are ready, without an order.
-    std::map<SOCKET, bool> ready;  // → whether it connected
-    for (u_int i = 0; i < failed.fd_count; ++i)
-        ready[failed.fd_array[i]] = false;
+    // The sets now hold only the sockets that are ready, without an order;
+    // "select function": a connect that succeeded is in the write set, one
+    // that failed in the exception set.
+    std::map<SOCKET, TReady> ready;
     for (u_int i = 0; i < writable.fd_count; ++i)
-        ready[writable.fd_array[i]] = true;
+        ready[writable.fd_array[i]].Writable = true;
+    for (u_int i = 0; i < failed.fd_count; ++i)
+        ready[failed.fd_array[i]].Failed = true;
     std::vector<TCompleted> completed;
     for (auto flight = inFlight_.begin(); flight != inFlight_.end();) {
         const SOCKET s = flight->second.Socket;
@@ -197,13 +217,13 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
             ++flight;
             continue;
         }
-        bool connected = found->second;
-        // A failed connect's socket is connected again only after the
-        // failures the connect page names; its error, read, is cleared.
-        int error = PendingError(s);
+        const TReady sets = found->second;
+        // In both sets it is known by its error alone.
+        int error = !sets.Failed ? 0 : sets.Writable ? PendingError(s) : FailureOf(s, flight->second.Target);
+        const bool connected = sets.Writable && error == 0;
         ended.push_back({flight->second.Port, IsNoRoute(error) ? TConnectEnd::NoRoute : TConnectEnd::Closed,
                          flight->first});
-        if (connected && error == 0) {
+        if (connected) {
             sockaddr_storage local = LocalAddress(s);
             completed.push_back({ended.size() - 1, PortOf(local), FromSocketAddress(reinterpret_cast<sockaddr*>(&local)),
                                  flight->second.Target});

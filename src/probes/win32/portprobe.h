@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "calls.h"
@@ -30,9 +31,14 @@ private:
         int Port;
         TNetAddress Target;
     };
+    struct TReady {
+        bool Writable = false;
+        bool Failed = false;
+    };
     SOCKET NewSocket(int family);
     bool MakeNonBlocking(SOCKET s);
     int PendingError(SOCKET s);
+    int FailureOf(SOCKET s, const TNetAddress& target);
     SOCKET ReconnectSpare(const sockaddr_storage& target, int length);
     void CloseSpares();
 
@@ -42,4 +48,5 @@ private:
     bool askRetransmissions_ = true;
     std::map<uint64_t, TFlight> inFlight_;  // by tag
     std::vector<SOCKET> spare_;       // sockets of failed connects
+    std::set<TNetAddress> refusing_;  // hosts that refused a connect this run
 };
