@@ -127,19 +127,29 @@ TEST_P(ConsoleDiscover, TextListsTheDevicesInAddressOrder)
     EXPECT_NE(std::string::npos, lines[1].find("nas.segment.test"));
 }
 
-// The segment's devices whose neighbour entries are confirmed lately
-// (this sandbox's go stale within about a second, as most of a LAN's
-// table is).
-size_t ReachableEntries()
+// The segment's devices whose neighbour entries are confirmed lately or
+// about to be: reachable, or waiting out delay_first_probe_time (5 s) after
+// a request met their stale entry, or probing.
+size_t EntriesInUse()
 {
-    size_t reachable = 0;
-    FILE* table = popen("ip -4 neigh show dev s0 nud reachable", "r");
+    size_t inUse = 0;
+    FILE* table = popen("ip -4 neigh show dev s0 nud reachable nud delay nud probe", "r");
     char line[256];
     while (table && std::fgets(line, sizeof line, table))
-        reachable += SegmentDevices.count(std::strtok(line, " ")) ? 1 : 0;
+        inUse += SegmentDevices.count(std::strtok(line, " ")) ? 1 : 0;
     if (table)
         pclose(table);
-    return reachable;
+    return inUse;
+}
+
+// Every device's entry made stale, as most of a LAN's table is, its MAC
+// and its time of confirmation kept. A run's requests to an entry that went
+// stale during it start its delay, which would end in a probe the device
+// answers (confirming it) while a later run goes on.
+void MakeSegmentEntriesStale()
+{
+    for (const auto& [address, expected] : SegmentDevices)
+        ASSERT_EQ(0, std::system(("ip neigh change " + address + " dev s0 nud stale").c_str())) << address;
 }
 
 // A sweep's requests move stale entries to delay and probe, which an echo
@@ -149,9 +159,8 @@ size_t ReachableEntries()
 TEST_P(ConsoleDiscover, StaleNeighbourEntriesStillGiveEveryMac)
 {
     ASSERT_EQ(0, Run({"discover", "10.95.0.", "10", "14", "-w", "300"}).Status);
-    for (int tries = 0; tries < 60 && ReachableEntries() > 0; ++tries)
-        usleep(100000);
-    ASSERT_EQ(0u, ReachableEntries());
+    MakeSegmentEntriesStale();
+    ASSERT_EQ(0u, EntriesInUse());
     TProcessRun run = Run({"--json", "discover", "10.95.0.", "10", "14", "-w", "300"});
     ASSERT_EQ(0, run.Status) << run.Err;
     std::map<std::string, nlohmann::json> found = ResultsByAddress(run.Out);
