@@ -54,6 +54,7 @@ lanwick_test(trace_test SOURCES trace/trace_test.cpp TOPOLOGY trace/topology.sh 
 lanwick_test(trace_noise_test SOURCES trace/trace_noise_test.cpp TOPOLOGY trace/noisy-topology.sh)
 lanwick_test(scanport_test SOURCES scanport/scanport_test.cpp SERVICES scanport/services)
 lanwick_test(calls_test SOURCES probes/calls_test.cpp TOPOLOGY probes/topology.sh)
+lanwick_test(sparereset_test SOURCES probes/sparereset_test.cpp)
 lanwick_test(scanip_test SOURCES ScanIP/scanip_test.cpp HOSTS ScanIP/hosts)
 lanwick_test(shell_test SOURCES Unit1/shell_test.cpp)
 lanwick_test(keyboard_test SOURCES Unit1/keyboard_test.cpp)

@@ -188,13 +188,6 @@ BOOL WINAPI CloseServiceSeeingEvent(HANDLE service)
     return IcmpCloseHandle(service);
 }
 
-bool IsSocket(SOCKET s)
-{
-    int type = 0;
-    int length = sizeof type;
-    return getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0;
-}
-
 long MsSince(std::chrono::steady_clock::time_point start)
 {
     return static_cast<long>(

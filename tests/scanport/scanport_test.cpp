@@ -66,20 +66,6 @@ TEST(PortProbe, EachPortEndsWithItsOwnAnswerOneAfterAnother)
     probe.Close();
 }
 
-// A non-blocking connect to a loopback port, left in flight.
-SOCKET ConnectLater(u_short port)
-{
-    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
-    u_long nonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &nonBlocking);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    return s;
-}
-
 class ScanPortTab : public ::testing::Test {
 protected:
     void SetUp() override { form = CreateForm1(); }

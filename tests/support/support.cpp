@@ -72,6 +72,26 @@ long IpCounter(const std::string& name)
     return SnmpCounter("Ip:", name);
 }
 
+bool IsSocket(SOCKET s)
+{
+    int type = 0;
+    int length = sizeof type;
+    return getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length) == 0;
+}
+
+SOCKET ConnectLater(u_short port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return s;
+}
+
 size_t OpenTcpSockets()
 {
     size_t count = 0;

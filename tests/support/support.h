@@ -75,6 +75,12 @@ long IpCounter(const std::string& name);
 // their own, so counting descriptors would not tell.
 size_t OpenTcpSockets();
 
+// Whether s is a socket still open.
+bool IsSocket(SOCKET s);
+
+// A non-blocking connect to a loopback port, left in flight.
+SOCKET ConnectLater(u_short port);
+
 // A socket listening on 127.0.0.1 for as long as the object lives, with the
 // socket library started for it.
 class TListener {

@@ -58,6 +58,8 @@ void TWinPortProbe::Open()
 
 void TWinPortProbe::Close()
 {
+    reset_.Stop();
+    resetBeside_ = false;
     for (const auto& [tag, flight] : inFlight_)
         closesocket(flight.Socket);
     inFlight_.clear();
@@ -132,11 +134,12 @@ int TWinPortProbe::PendingError(SOCKET s)
 
 // Why a connect failed. Its error is read (which clears it) until its host
 // has refused a connect; a later failure to that host is taken as a refusal
-// unread. A host that refused is reached, and "WSAAsyncSelect function"
-// names refused, network unreachable and timed out as a connect's failures
-// once under way; Windows fails none on an ICMP error unless asked to. The
-// read is a call per port (under Wine one to the wine server, ~70 µs): most
-// of a refusing host's time.
+// unread. A host that refused is reached: of the connect's failures
+// "WSAAsyncSelect function" lists, only refused, network unreachable and
+// timed out are the network's answer (the others are the call's arguments,
+// the socket's state, the system's resources), and Windows fails none on an
+// ICMP error unless asked to. The read is a call per port (under Wine one to
+// the wine server, ~70 µs): most of a refusing host's time.
 int TWinPortProbe::FailureOf(SOCKET s, const TNetAddress& target)
 {
     if (refusing_.count(target))
@@ -153,20 +156,35 @@ int TWinPortProbe::FailureOf(SOCKET s, const TNetAddress& target)
 // Wine, Linux answers the first connect after a failed one with that
 // failure (WSAECONNABORTED) and starts the next. A spare that will not
 // connect (one of another address family among them) says nothing of the
-// port: it is closed, and a new socket asks.
+// port: it is closed, and a new socket asks. Once a spare has answered
+// WSAECONNABORTED, later spares get that first connect beside the run.
 SOCKET TWinPortProbe::ReconnectSpare(const sockaddr_storage& target, int length)
 {
+    reset_.TakeReady(spare_);
     if (spare_.empty())
         return INVALID_SOCKET;
     SOCKET s = spare_.back();
     spare_.pop_back();
     int error = ConnectError(s, target, length);
-    if (error == WSAECONNABORTED)
+    if (error == WSAECONNABORTED) {
+        resetBeside_ = true;
         error = ConnectError(s, target, length);
+    }
     if (error == 0)
         return s;
     closesocket(s);
     return INVALID_SOCKET;
+}
+
+void TWinPortProbe::KeepSpare(SOCKET s, const TFlight& flight)
+{
+    if (resetBeside_) {
+        sockaddr_storage target;
+        int length = ToSocketAddress(flight.Target, static_cast<uint16_t>(flight.Port), target);
+        if (reset_.Hand(s, target, length))
+            return;
+    }
+    spare_.push_back(s);
 }
 
 void TWinPortProbe::CloseSpares()
@@ -229,7 +247,7 @@ std::vector<TConnectResult> TWinPortProbe::Await(int32_t waitMs)
                                  flight->second.Target});
         }
         if (!connected && MayConnectAgain(error))
-            spare_.push_back(s);
+            KeepSpare(s, flight->second);
         else
             closesocket(s);
         flight = inFlight_.erase(flight);

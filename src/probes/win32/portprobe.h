@@ -10,6 +10,7 @@
 
 #include "calls.h"
 #include "probes/connects.h"
+#include "sparereset.h"
 #include "winsock.h"
 
 class TWinPortProbe : public TPortProbe {
@@ -40,6 +41,7 @@ private:
     int PendingError(SOCKET s);
     int FailureOf(SOCKET s, const TNetAddress& target);
     SOCKET ReconnectSpare(const sockaddr_storage& target, int length);
+    void KeepSpare(SOCKET s, const TFlight& flight);
     void CloseSpares();
 
     const TWin32Calls& calls_;
@@ -48,5 +50,7 @@ private:
     bool askRetransmissions_ = true;
     std::map<uint64_t, TFlight> inFlight_;  // by tag
     std::vector<SOCKET> spare_;       // sockets of failed connects
+    bool resetBeside_ = false;        // a spare's first connect again fails
+    TSpareReset reset_;
     std::set<TNetAddress> refusing_;  // hosts that refused a connect this run
 };
