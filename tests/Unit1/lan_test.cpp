@@ -52,7 +52,7 @@ protected:
     }
     static void ExpectAnswered(const TAnswerTimer& timer)
     {
-        EXPECT_LT(timer.slowest, 100u);
+        EXPECT_LT(timer.SlowestOwn(), 100u) << timer.slowest << " ms, an idle window " << timer.idleSlowest;
         EXPECT_EQ(0, timer.unanswered);
         EXPECT_GT(timer.answers, 0);
     }

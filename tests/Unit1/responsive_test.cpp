@@ -22,7 +22,7 @@ protected:
     }
     void ExpectAnsweredThroughout(const TAnswerTimer& timer)
     {
-        EXPECT_LT(timer.slowest, 100u);
+        EXPECT_LT(timer.SlowestOwn(), 100u) << timer.slowest << " ms, an idle window " << timer.idleSlowest;
         EXPECT_EQ(0, timer.unanswered);
         // Asked every 20 ms or so through a wait of 3 s.
         EXPECT_GE(timer.answers, 50);

@@ -359,8 +359,11 @@ TDeadline::~TDeadline()
 }
 
 TAnswerTimer::TAnswerTimer(HWND window, HWND buttonToClick, DWORD clickAfterMs, HWND watched)
-    : thread_([=] { Ask(window, buttonToClick, clickAfterMs, watched); })
+    : idleThread_([this] { AnswerIdly(); })
 {
+    while (!idle_)
+        Sleep(1);
+    thread_ = std::thread([=] { Ask(window, buttonToClick, clickAfterMs, watched); });
 }
 
 void TAnswerTimer::Finish()
@@ -373,7 +376,38 @@ void TAnswerTimer::Finish()
     }
     if (thread_.joinable())
         thread_.join();
+    if (idleThread_.joinable()) {
+        PostThreadMessageA(idleThreadId_, WM_QUIT, 0, 0);
+        idleThread_.join();
+    }
 }
+
+void TAnswerTimer::AnswerIdly()
+{
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, for WM_QUIT
+    idleThreadId_ = GetCurrentThreadId();
+    HWND window = CreateWindowExA(0, "STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    idle_ = window;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    DestroyWindow(window);
+}
+
+namespace {
+
+// How long a window took to answer WM_NULL; false when it did not.
+bool AnswerTime(HWND window, DWORD& took)
+{
+    DWORD sent = GetTickCount();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result))
+        return false;
+    took = GetTickCount() - sent;
+    return true;
+}
+
+} // namespace
 
 void TAnswerTimer::Ask(HWND window, HWND button, DWORD clickAfterMs, HWND watched)
 {
@@ -381,14 +415,15 @@ void TAnswerTimer::Ask(HWND window, HWND button, DWORD clickAfterMs, HWND watche
     bool clicked = button == nullptr;
     DWORD clickedAt = 0;
     while (!done_) {
-        DWORD sent = GetTickCount();
-        DWORD_PTR result = 0;
-        if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &result)) {
-            slowest = std::max(slowest, GetTickCount() - sent);
+        DWORD took = 0;
+        if (AnswerTime(window, took)) {
+            slowest = std::max(slowest, took);
             ++answers;
         } else {
             ++unanswered;
         }
+        if (AnswerTime(idle_, took))
+            idleSlowest = std::max(idleSlowest, took);
         if (!clicked && GetTickCount() - started >= clickAfterMs) {
             PostMessageA(button, BM_CLICK, 0, 0);
             clickedAt = GetTickCount();

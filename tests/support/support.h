@@ -119,9 +119,11 @@ private:
 };
 
 // From a second thread, asks a window for WM_NULL every 20 ms or so while
-// the test's thread runs a tool; after a while it clicks a button once and
-// notes whether a watched control is enabled. Finish() waits for the thread
-// to end, answering its last question.
+// the test's thread runs a tool, and beside it a window whose own thread
+// does nothing but answer: the machine's share of an answer's time (a busy
+// machine keeps any thread waiting now and then). After a while it clicks a
+// button once and notes whether a watched control is enabled. Finish()
+// waits for the threads to end, answering the last question.
 class TAnswerTimer {
 public:
     TAnswerTimer(HWND window, HWND buttonToClick = nullptr, DWORD clickAfterMs = 0, HWND watched = nullptr);
@@ -129,8 +131,11 @@ public:
     TAnswerTimer(const TAnswerTimer&) = delete;
     TAnswerTimer& operator=(const TAnswerTimer&) = delete;
     void Finish();
+    // The slowest answer, less the idle window's slowest: the window's own.
+    DWORD SlowestOwn() const { return slowest > idleSlowest ? slowest - idleSlowest : 0; }
 
     DWORD slowest = 0;
+    DWORD idleSlowest = 0;
     int answers = 0;
     int unanswered = 0;
     // How long the button took to go disabled after its click.
@@ -141,9 +146,13 @@ public:
 
 private:
     void Ask(HWND window, HWND button, DWORD clickAfterMs, HWND watched);
+    void AnswerIdly();
 
     std::atomic<bool> done_{false};
     std::atomic<bool> exited_{false};
+    std::atomic<HWND> idle_{nullptr};
+    std::atomic<DWORD> idleThreadId_{0};
+    std::thread idleThread_;
     std::thread thread_;
 };
 
