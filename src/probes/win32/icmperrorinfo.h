@@ -9,11 +9,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#ifndef TCP_FAIL_CONNECT_ON_ICMP_ERROR
-#define TCP_FAIL_CONNECT_ON_ICMP_ERROR 18
-#endif
+// ws2ipdef.h gives the options and the structure together: a header that
+// names the one has the other, which must not be defined twice.
 #ifndef TCP_ICMP_ERROR_INFO
 #define TCP_ICMP_ERROR_INFO 19
+#ifndef TCP_FAIL_CONNECT_ON_ICMP_ERROR
+#define TCP_FAIL_CONNECT_ON_ICMP_ERROR 18
 #endif
 
 typedef struct icmp_error_info {
@@ -22,5 +23,6 @@ typedef struct icmp_error_info {
     UINT8 type;
     UINT8 code;
 } ICMP_ERROR_INFO, *PICMP_ERROR_INFO;
+#endif
 
 static_assert(sizeof(ICMP_ERROR_INFO) == 36, "the layout of ws2ipdef.h");
