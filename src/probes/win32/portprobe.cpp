@@ -38,15 +38,6 @@ bool MayConnectAgain(int error)
     return error == WSAECONNREFUSED || error == WSAENETUNREACH || error == WSAETIMEDOUT;
 }
 
-// 0 while the connect is under way or done, else why it failed at once.
-int ConnectError(SOCKET s, const sockaddr_storage& target, int length)
-{
-    if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0)
-        return 0;
-    int error = WSAGetLastError();
-    return error == WSAEWOULDBLOCK ? 0 : error;
-}
-
 } // namespace
 
 void TWinPortProbe::Open()

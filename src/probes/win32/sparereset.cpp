@@ -58,8 +58,7 @@ void TSpareReset::Work(const std::shared_ptr<TShared>& shared)
         shared->Failed.pop_front();
         shared->Connecting = true;
         hold.LetGo();
-        const bool reset = connect(failed.Socket, reinterpret_cast<const sockaddr*>(&failed.Target), failed.Length) != 0 &&
-                           WSAGetLastError() == WSAECONNABORTED;
+        const bool reset = ConnectError(failed.Socket, failed.Target, failed.Length) == WSAECONNABORTED;
         if (!reset)
             closesocket(failed.Socket);
         hold.TakeAgain();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <cstdint>
 
@@ -49,4 +50,14 @@ inline timeval SelectTimeout(int32_t milliseconds)
     TTimeValue value;
     WaitTimeValue(milliseconds, value);
     return {value.Seconds, value.Microseconds};
+}
+
+// A non-blocking connect: 0 while it is under way or done, else why it
+// failed at once.
+inline int ConnectError(SOCKET s, const sockaddr_storage& target, int length)
+{
+    if (connect(s, reinterpret_cast<const sockaddr*>(&target), length) == 0)
+        return 0;
+    int error = WSAGetLastError();
+    return error == WSAEWOULDBLOCK ? 0 : error;
 }
